@@ -1,0 +1,116 @@
+// Buffered console streams: bytes in from a Source and out to a Sink.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace kalkulacka {
+
+// Where input bytes come from: a descriptor, or memory in tests and fuzzing.
+class Source {
+public:
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    virtual ~Source() = default;
+
+    // Fills the front of `into` and says how many bytes it holds: 0 at end
+    // of input, nothing if reading failed.
+    virtual std::optional<std::size_t> read(std::span<char> into) = 0;
+
+protected:
+    Source(Source&&) = default;
+    Source& operator=(Source&&) = default;
+};
+
+// Where output bytes go.
+class Sink {
+public:
+    Sink() = default;
+    Sink(const Sink&) = delete;
+    Sink& operator=(const Sink&) = delete;
+    virtual ~Sink() = default;
+
+    // Writes all of `bytes`; false if that failed.
+    virtual bool write(std::span<const char> bytes) = 0;
+
+protected:
+    Sink(Sink&&) = default;
+    Sink& operator=(Sink&&) = default;
+};
+
+// Output gathered in a fixed buffer and written when it fills, when input
+// is about to be waited for, and at the end of the run.
+class Output {
+public:
+    explicit Output(Sink& sink) : sink_(sink) {}
+
+    void put(std::string_view text);
+
+    // Writes what is buffered; false once any write has failed.
+    bool flush();
+
+    [[nodiscard]] bool failed() const { return failed_; }
+
+private:
+    Sink& sink_;
+    std::array<char, 64 * 1024> buffer_{};
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+// Input read through a fixed buffer, one byte at a time. Before it waits for
+// more input it flushes `output`, so that whoever types sees every line first.
+class Input {
+public:
+    // What peek() and get() give once the input has ended or failed.
+    static constexpr int end = -1;
+
+    Input(Source& source, Output& output) : source_(source), output_(output) {}
+
+    // The next byte as 0 to 255, left in the stream; or `end`.
+    int peek() {
+        if (next_ == filled_ && !refill()) {
+            return end;
+        }
+        return as_byte(buffer_[next_]);
+    }
+
+    // Takes the byte that peek() has just shown.
+    void skip() { ++next_; }
+
+    // Takes the next byte and gives it as 0 to 255; or `end`.
+    int get() {
+        const int byte = peek();
+        if (byte != end) {
+            skip();
+        }
+        return byte;
+    }
+
+    // Throws away bytes up to and including the next newline; false if the
+    // input ended first.
+    bool skip_line();
+
+    // True if input stopped on an error rather than at its end: a failed
+    // read, or output that could not be written before a wait.
+    [[nodiscard]] bool failed() const { return state_ == State::failed; }
+
+private:
+    enum class State { open, ended, failed };
+
+    static int as_byte(char c) { return static_cast<unsigned char>(c); }
+    bool refill();
+
+    Source& source_;
+    Output& output_;
+    std::array<char, 64 * 1024> buffer_{};
+    std::size_t next_ = 0;
+    std::size_t filled_ = 0;
+    State state_ = State::open;
+};
+
+}  // namespace kalkulacka

@@ -1,0 +1,104 @@
+// The table of whole dialogues.
+#include "dialogue_cases.hpp"
+
+#include <string>
+#include <vector>
+
+namespace kalkulacka::testing {
+
+namespace {
+
+// The output of one cycle that read a problem: prompt, lines, question.
+std::string cycle(const std::string& lines) { return prompt + lines + question; }
+
+std::vector<DialogueCase> make_cases() {
+    using namespace std::string_literals;
+    const std::string nines(100, '9');
+    return {
+        // One problem of each kind, answered "n".
+        {"Division", "7/2\nn\n", cycle("7/2=3\n7%2=1\n"), 0},
+        {"DivisionNegativeDividend", "-7/2\nn\n", cycle("-7/2=-3\n-7%2=-1\n"), 0},
+        {"DivisionNegativeDivisor", "7/-2\nn\n", cycle("7/-2=-3\n7%-2=1\n"), 0},
+        {"RemainderOnly", "7%2\nn\n", cycle("7%2=1\n"), 0},
+        {"RemainderBothNegative", "-7%-2\nn\n", cycle("-7%-2=-1\n"), 0},
+        {"DivideByZero", "5/0\nn\n", cycle(zero_divisor), 0},
+        {"RemainderByZero", "5%0\nn\n", cycle(zero_divisor), 0},
+        {"MultiplyByZero", "5*0\nn\n", cycle("5*0=0\n"), 0},
+        {"NegativeSecondOperand", "2--3\nn\n", cycle("2--3=5\n"), 0},
+        {"NegativeDifference", "3-5\nn\n", cycle("3-5=-2\n"), 0},
+        {"PlusSignAndLeadingZeros", "+007*2\nn\n", cycle("7*2=14\n"), 0},
+        {"BlankBeforeSecondNumber", "3+ 4\nn\n", cycle("3+4=7\n"), 0},
+        {"BlankAsOperator", "3 +4\nn\n", cycle(unknown_operator), 0},
+        {"SignWithoutDigits", "3 + 4\n1+1\nn\n", prompt + retry + "1+1=2\n" + question, 0},
+        {"UnknownOperator", "1&1\nn\n", cycle(unknown_operator), 0},
+        {"NewlineAsOperator", "5\n3\nn\n", cycle(unknown_operator), 0},
+        {"Letters", "abc\n1+1\nn\n", prompt + retry + "1+1=2\n" + question, 0},
+        {"RetriesWithoutPrompt", "x\ny\n1+1\nn\n", prompt + retry + retry + "1+1=2\n" + question, 0},
+        {"RestOfLineThrownAway", "2+3 4+5\na\n6*7\nn\n", cycle("2+3=5\n") + cycle("6*7=42\n"), 0},
+        {"SecondOperatorThrownAway", "3+4+5\na\n1-1\nn\n", cycle("3+4=7\n") + cycle("1-1=0\n"), 0},
+        {"SecondNumberOnNextLine", "3+\n4\nn\n", cycle("3+4=7\n"), 0},
+        {"EndAfterProblem", "3+4\n", cycle("3+4=7\n"), 0},
+        {"EndWithoutNewline", "3+4", cycle("3+4=7\n"), 0},
+        {"AdditionWraps", "2147483647+1\nn\n", cycle("2147483647+1=-2147483648\n"), 0},
+        {"SubtractionWraps", "-2147483648-1\nn\n", cycle("-2147483648-1=2147483647\n"), 0},
+        {"MultiplicationWraps", "65536*65536\nn\n", cycle("65536*65536=0\n"), 0},
+        {"NegationWraps", "-2147483648*-1\nn\n", cycle("-2147483648*-1=-2147483648\n"), 0},
+
+        // The answer.
+        {"AnswerYes", "1+1\na\n2*3\nn\n", cycle("1+1=2\n") + cycle("2*3=6\n"), 0},
+        {"AnswerUpperCase", "1+1\nA\n2*3\n", cycle("1+1=2\n"), 0},
+        {"AnswerEmptyLine", "1+1\n\n2*3\n", cycle("1+1=2\n"), 0},
+        {"AnswerAno", "1+1\nano\n2+2\nn\n", cycle("1+1=2\n") + prompt + retry + "2+2=4\n" + question,
+         0},
+        {"AnswerEndsInput", "1+1\n", cycle("1+1=2\n"), 0},
+
+        // Input that ends while a problem is read ends the run quietly.
+        {"EmptyInput", "", prompt, 0},
+        {"OnlyWhiteSpace", "  \n\n\t", prompt, 0},
+        {"EndAfterSign", "-", prompt, 0},
+        {"EndAfterFirstNumber", "3", prompt, 0},
+        {"EndAfterOperator", "3+", prompt, 0},
+        {"EndAfterBlank", "3+ ", prompt, 0},
+        {"EndAfterSecondSign", "3+-", prompt, 0},
+        {"EndAfterRetryWithoutNewline", "abc", prompt + retry, 0},
+        {"EndAfterRetry", "3+x\n", prompt + retry, 0},
+        {"EndInsideRejectedLine", "3+x", prompt + retry, 0},
+        {"SignBeforeNewlineThenEnd", "3+-\n", prompt + retry, 0},
+        {"SignBeforeNewlineNextLineIsProblem", "3+-\n4*5\nn\n", prompt + retry + "4*5=20\n" + question,
+         0},
+
+        // The one quotient outside the range.
+        {"SmallestDividedByMinusOne", "-2147483648/-1\nn\n",
+         cycle("-2147483648/-1=-2147483648\n-2147483648%-1=0\n"), 0},
+        {"SmallestRemainderMinusOne", "-2147483648%-1\nn\n", cycle("-2147483648%-1=0\n"), 0},
+
+        // Operands outside the 32-bit range are unreadable.
+        {"FirstOperandTooLarge", "2147483648+1\n1+1\nn\n", prompt + retry + "1+1=2\n" + question, 0},
+        {"FirstOperandTooSmall", "-2147483649+1\n1+1\nn\n", prompt + retry + "1+1=2\n" + question,
+         0},
+        {"SecondOperandTooLarge", "1+4294967296\n1+1\nn\n", prompt + retry + "1+1=2\n" + question,
+         0},
+        {"HundredNines", "1+" + nines + "\n1+1\nn\n", prompt + retry + "1+1=2\n" + question, 0},
+        {"TooLargeAtEnd", "1+" + nines, prompt + retry, 0},
+        {"ManyLeadingZeros", "00000000000000000002147483647+0\nn\n",
+         cycle("2147483647+0=2147483647\n"), 0},
+        {"SmallestOperand", "-2147483648+0\nn\n", cycle("-2147483648+0=-2147483648\n"), 0},
+
+        // Every byte is data.
+        {"CarriageReturnOperator", "1\r1\nn\n", cycle(unknown_operator), 0},
+        {"HighByteOperator", "1\xff" "1\nn\n", cycle(unknown_operator), 0},
+        {"NulOperator", "1\0" "1\nn\n"s, cycle(unknown_operator), 0},
+        {"NulInRejectedLine", "\0abc\n1+1\nn\n"s, prompt + retry + "1+1=2\n" + question, 0},
+        {"CrlfLines", "1+1\r\na\r\n2+2\r\nn\r\n", cycle("1+1=2\n") + cycle("2+2=4\n"), 0},
+        {"WhiteSpaceBeforeNumbers", "\v\f\r\t 1+\v\f\r\t\n 2\nn\n", cycle("1+2=3\n"), 0},
+    };
+}
+
+}  // namespace
+
+const std::vector<DialogueCase>& dialogue_cases() {
+    static const std::vector<DialogueCase> cases = make_cases();
+    return cases;
+}
+
+}  // namespace kalkulacka::testing

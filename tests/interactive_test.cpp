@@ -1,0 +1,50 @@
+// Lockstep dialogues: every line must arrive before the program waits for input.
+#include <gtest/gtest.h>
+
+#include "dialogue_cases.hpp"
+#include "program.hpp"
+
+namespace kalkulacka::testing {
+namespace {
+
+class Interactive : public ::testing::TestWithParam<Conversation::Channel> {};
+
+TEST_P(Interactive, EachLineArrivesBeforeTheNextInputIsNeeded) {
+    Conversation talk(GetParam());
+    ASSERT_TRUE(talk.expect(prompt));
+    talk.send("7/2\n");
+    ASSERT_TRUE(talk.expect("7/2=3\n7%2=1\n" + question));
+    talk.send("a\n");
+    ASSERT_TRUE(talk.expect(prompt));
+    talk.send("x\n");
+    ASSERT_TRUE(talk.expect(retry));
+    talk.send("3+");
+    talk.send("\n");
+    talk.send("4\n");
+    ASSERT_TRUE(talk.expect("3+4=7\n" + question));
+    talk.send("a\n");
+    ASSERT_TRUE(talk.expect(prompt));
+    talk.send("5/0\n");
+    ASSERT_TRUE(talk.expect(zero_divisor + question));
+    talk.send("n\n");
+    EXPECT_EQ(talk.wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, Interactive,
+                         ::testing::Values(Conversation::Channel::pipe,
+                                           Conversation::Channel::terminal),
+                         [](const auto& test) {
+                             return test.param == Conversation::Channel::pipe ? "Pipe" : "Terminal";
+                         });
+
+TEST(InteractivePipe, EndOfInputAtTheQuestionEndsTheRun) {
+    Conversation talk(Conversation::Channel::pipe);
+    ASSERT_TRUE(talk.expect(prompt));
+    talk.send("2*21\n");
+    ASSERT_TRUE(talk.expect("2*21=42\n" + question));
+    talk.close_input();
+    EXPECT_EQ(talk.wait(), 0);
+}
+
+}  // namespace
+}  // namespace kalkulacka::testing

@@ -1,0 +1,324 @@
+// Child processes for the end-to-end tests.
+#include "program.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kalkulacka::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char* what) {
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+};
+
+Pipe make_pipe() {
+    std::array<int, 2> ends{};
+    if (pipe2(ends.data(), O_CLOEXEC) != 0) {
+        fail("pipe2");
+    }
+    return {ends[0], ends[1]};
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+// Writing to a child that has ended must fail with EPIPE, not kill the test;
+// the child inherits the ignored SIGPIPE, so a vanished reader shows as EPIPE.
+void ignore_sigpipe() { signal(SIGPIPE, SIG_IGN); }
+
+// The file actions that give the child its standard descriptors.
+class Actions {
+public:
+    Actions() { posix_spawn_file_actions_init(&actions_); }
+    Actions(const Actions&) = delete;
+    Actions& operator=(const Actions&) = delete;
+    ~Actions() { posix_spawn_file_actions_destroy(&actions_); }
+
+    void use(int fd, int as) { posix_spawn_file_actions_adddup2(&actions_, fd, as); }
+    void close(int fd) { posix_spawn_file_actions_addclose(&actions_, fd); }
+    void open(int as, const char* path, int flags) {
+        posix_spawn_file_actions_addopen(&actions_, as, path, flags, 0);
+    }
+    [[nodiscard]] const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+};
+
+pid_t spawn(const Actions& actions, std::vector<std::string> arguments = {}) {
+    ignore_sigpipe();
+    std::string path = KALKULACKA_PROGRAM;
+    std::vector<char*> argv{path.data()};
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::array<char*, 1> envp{nullptr};
+    pid_t child = -1;
+    const int error = posix_spawn(&child, path.c_str(), actions.get(), nullptr, argv.data(), envp.data());
+    if (error != 0) {
+        errno = error;
+        fail("posix_spawn");
+    }
+    return child;
+}
+
+int decode(int wait_status) {
+    if (WIFEXITED(wait_status)) {
+        return WEXITSTATUS(wait_status);
+    }
+    return 128 + WTERMSIG(wait_status);
+}
+
+int milliseconds_until(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+// Appends what one read gives; false at end (a terminal reports EIO there).
+bool drain(int fd, std::string& into) {
+    std::array<char, 65536> buffer{};
+    const ssize_t count = read(fd, buffer.data(), buffer.size());
+    if (count > 0) {
+        into.append(buffer.data(), static_cast<std::size_t>(count));
+        return true;
+    }
+    return count < 0 && errno == EINTR;
+}
+
+// The child's peak resident memory so far, from /proc; 0 once it has ended.
+// (The rusage of wait4 would not do: a child spawned by a large test process
+// inherits that process's peak.)
+long peak_resident_kib(pid_t child) {
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+Finished run_program(std::string_view input, const Launch& launch) {
+    Actions actions;
+    Pipe in = make_pipe();
+    Pipe out = make_pipe();
+    Pipe err = make_pipe();
+    switch (launch.in) {
+        case Stdin::pipe: actions.use(in.read, STDIN_FILENO); break;
+        case Stdin::closed: actions.close(STDIN_FILENO); break;
+        case Stdin::directory: actions.open(STDIN_FILENO, "/", O_RDONLY | O_DIRECTORY); break;
+    }
+    switch (launch.out) {
+        case Stdout::pipe: actions.use(out.write, STDOUT_FILENO); break;
+        case Stdout::closed: actions.close(STDOUT_FILENO); break;
+        case Stdout::full_device: actions.open(STDOUT_FILENO, "/dev/full", O_WRONLY); break;
+        case Stdout::reader_gone:
+            close_fd(out.read);
+            actions.use(out.write, STDOUT_FILENO);
+            break;
+    }
+    actions.use(err.write, STDERR_FILENO);
+    const pid_t child = spawn(actions, launch.arguments);
+    close_fd(in.read);
+    close_fd(out.write);
+    close_fd(err.write);
+    if (launch.in != Stdin::pipe) {
+        close_fd(in.write);
+    }
+
+    Finished finished;
+    const auto deadline = Clock::now() + patience;
+    std::string_view unsent = input;
+    if (unsent.empty()) {
+        close_fd(in.write);
+    }
+    fcntl(in.write, F_SETFL, O_NONBLOCK);
+    while (out.read >= 0 || err.read >= 0) {
+        finished.peak_rss_kib = std::max(finished.peak_rss_kib, peak_resident_kib(child));
+        std::array<pollfd, 3> fds{pollfd{in.write, POLLOUT, 0}, pollfd{out.read, POLLIN, 0},
+                                  pollfd{err.read, POLLIN, 0}};
+        const int ready = poll(fds.data(), fds.size(), milliseconds_until(deadline));
+        if (ready == 0) {
+            finished.timed_out = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        if (ready < 0) {
+            continue;
+        }
+        if (fds[0].revents != 0) {
+            const ssize_t sent = write(in.write, unsent.data(), std::min<std::size_t>(unsent.size(), 65536));
+            if (sent > 0) {
+                unsent.remove_prefix(static_cast<std::size_t>(sent));
+            }
+            if (unsent.empty() || (sent < 0 && errno == EPIPE)) {
+                close_fd(in.write);
+            }
+        }
+        if (fds[1].revents != 0 && !drain(out.read, finished.out)) {
+            close_fd(out.read);
+        }
+        if (fds[2].revents != 0 && !drain(err.read, finished.err)) {
+            close_fd(err.read);
+        }
+    }
+    close_fd(in.write);
+    close_fd(out.read);
+    close_fd(err.read);
+    int wait_status = 0;
+    while (waitpid(child, &wait_status, 0) < 0) {
+        if (errno != EINTR) {
+            fail("waitpid");
+        }
+    }
+    finished.status = decode(wait_status);
+    return finished;
+}
+
+Conversation::Conversation(Channel channel) {
+    Actions actions;
+    int child_in = -1;
+    int child_out = -1;
+    if (channel == Channel::pipe) {
+        const Pipe in = make_pipe();
+        const Pipe out = make_pipe();
+        to_child_ = in.write;
+        child_in = in.read;
+        from_child_ = out.read;
+        child_out = out.write;
+    } else {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            fail("posix_openpt");
+        }
+        std::array<char, 128> name{};
+        if (ptsname_r(master, name.data(), name.size()) != 0) {
+            fail("ptsname_r");
+        }
+        const int terminal = open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios mode{};
+        if (terminal < 0 || tcgetattr(terminal, &mode) != 0) {
+            fail("open terminal");
+        }
+        // Raw, so that the bytes compared are the program's own, not echo.
+        cfmakeraw(&mode);
+        tcsetattr(terminal, TCSANOW, &mode);
+        to_child_ = master;
+        from_child_ = master;
+        child_in = terminal;
+        child_out = terminal;
+    }
+    actions.use(child_in, STDIN_FILENO);
+    actions.use(child_out, STDOUT_FILENO);
+    child_ = spawn(actions);
+    close(child_in);
+    if (child_out != child_in) {
+        close(child_out);
+    }
+}
+
+Conversation::~Conversation() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    if (to_child_ != from_child_) {
+        close_fd(to_child_);
+    }
+    close_fd(from_child_);
+}
+
+::testing::AssertionResult Conversation::expect(std::string_view expected) {
+    const auto deadline = Clock::now() + patience;
+    while (pending_.size() < expected.size()) {
+        pollfd entry{from_child_, POLLIN, 0};
+        const int ready = poll(&entry, 1, milliseconds_until(deadline));
+        if (ready == 0) {
+            return ::testing::AssertionFailure()
+                   << "timed out waiting for " << ::testing::PrintToString(std::string(expected))
+                   << ", got " << ::testing::PrintToString(pending_);
+        }
+        if (ready > 0 && !drain(from_child_, pending_)) {
+            break;
+        }
+    }
+    if (std::string_view(pending_).substr(0, expected.size()) != expected) {
+        return ::testing::AssertionFailure()
+               << "expected " << ::testing::PrintToString(std::string(expected)) << ", got "
+               << ::testing::PrintToString(pending_);
+    }
+    pending_.erase(0, expected.size());
+    return ::testing::AssertionSuccess();
+}
+
+void Conversation::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = write(to_child_, bytes.data(), bytes.size());
+        if (sent < 0 && errno != EINTR) {
+            fail("write to child");
+        }
+        if (sent > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+    }
+}
+
+void Conversation::close_input() {
+    if (to_child_ != from_child_) {
+        close_fd(to_child_);
+    }
+}
+
+int Conversation::wait() {
+    const auto deadline = Clock::now() + patience;
+    int wait_status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(child_, &wait_status, WNOHANG);
+        if (ended == child_) {
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
+            fail("waitpid");
+        }
+        if (Clock::now() > deadline) {
+            kill(child_, SIGKILL);
+        }
+        usleep(1000);
+    }
+    child_ = -1;
+    return decode(wait_status);
+}
+
+}  // namespace kalkulacka::testing

@@ -1,0 +1,65 @@
+// Runs the built program as a child process with real pipes or a terminal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalkulacka::testing {
+
+// What the child's standard input is.
+enum class Stdin { pipe, closed, directory };
+// What the child's standard output is.
+enum class Stdout { pipe, closed, full_device, reader_gone };
+
+struct Launch {
+    Stdin in = Stdin::pipe;
+    Stdout out = Stdout::pipe;
+    std::vector<std::string> arguments;
+};
+
+struct Finished {
+    std::string out;
+    std::string err;
+    int status = -1;  // the exit status, or 128 plus the signal that ended it
+    long peak_rss_kib = 0;  // the peak resident memory seen while it ran
+    bool timed_out = false;
+};
+
+// Runs the program on `input` and waits for it to end, killing it after a while.
+Finished run_program(std::string_view input, const Launch& launch = {});
+
+// A dialogue with the running program in lockstep: each input is sent only
+// after the output before it has arrived, as a person or a driving program
+// would do. A program that holds back its output makes expect() time out.
+class Conversation {
+public:
+    enum class Channel { pipe, terminal };
+
+    explicit Conversation(Channel channel);
+    Conversation(const Conversation&) = delete;
+    Conversation& operator=(const Conversation&) = delete;
+    ~Conversation();
+
+    // Succeeds once exactly `expected` has come next from the program.
+    ::testing::AssertionResult expect(std::string_view expected);
+    void send(std::string_view bytes);
+    void close_input();
+    // Waits for the program to end; its status as in Finished.
+    int wait();
+
+private:
+    pid_t child_ = -1;
+    int to_child_ = -1;
+    int from_child_ = -1;
+    std::string pending_;
+};
+
+inline constexpr std::chrono::seconds patience{10};
+
+}  // namespace kalkulacka::testing

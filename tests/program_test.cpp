@@ -1,0 +1,117 @@
+// The built program through real pipes: whole dialogues, I/O failures, memory.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue_cases.hpp"
+#include "program.hpp"
+
+namespace kalkulacka::testing {
+namespace {
+
+class Program : public ::testing::TestWithParam<DialogueCase> {};
+
+TEST_P(Program, WritesExpectedBytesAndStatus) {
+    const DialogueCase& dialogue = GetParam();
+    const Finished run = run_program(dialogue.input);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.out, dialogue.output);
+    EXPECT_EQ(run.status, dialogue.status);
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Program, ::testing::ValuesIn(dialogue_cases()),
+                         [](const auto& test) { return test.param.name; });
+
+TEST(ProgramArguments, AreIgnored) {
+    Launch launch;
+    launch.arguments = {"--help", "-x", "7/2"};
+    const Finished run = run_program("1+1\nn\n", launch);
+    EXPECT_EQ(run.out, prompt + "1+1=2\n" + question);
+    EXPECT_EQ(run.status, 0);
+}
+
+struct FailureCase {
+    std::string name;
+    Launch launch;
+    std::string input;
+};
+
+class ProgramFailure : public ::testing::TestWithParam<FailureCase> {};
+
+// A failure of the program's own I/O is no dialogue: status 1, and quiet.
+TEST_P(ProgramFailure, EndsWithStatusOne) {
+    const FailureCase& failure = GetParam();
+    const Finished run = run_program(failure.input, failure.launch);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramFailure,
+    ::testing::Values(FailureCase{"FullDevice", {Stdin::pipe, Stdout::full_device, {}}, "1+1\nn\n"},
+                      FailureCase{"StdoutClosed", {Stdin::pipe, Stdout::closed, {}}, "1+1\nn\n"},
+                      FailureCase{"ReaderGone", {Stdin::pipe, Stdout::reader_gone, {}}, "1+1\nn\n"},
+                      FailureCase{"StdinDirectory", {Stdin::directory, Stdout::pipe, {}}, ""},
+                      FailureCase{"StdinClosed", {Stdin::closed, Stdout::pipe, {}}, ""}),
+    [](const auto& test) { return test.param.name; });
+
+TEST(ProgramFailure, FailedReadStillShowsThePrompt) {
+    const Finished run = run_program("", {Stdin::directory, Stdout::pipe, {}});
+    EXPECT_EQ(run.out, prompt);
+    EXPECT_EQ(run.status, 1);
+}
+
+// A reader that goes away during a long batch stops the program at once,
+// rather than after it has computed the rest.
+TEST(ProgramFailure, ReaderGoneDuringLongBatch) {
+    std::string input;
+    for (int i = 0; i < 200000; ++i) {
+        input += "1+1\na\n";
+    }
+    const Finished run = run_program(input, {Stdin::pipe, Stdout::reader_gone, {}});
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 1);
+}
+
+// A line of `length` bytes of `fill` between `before` and `after`.
+struct LongLineCase {
+    std::string name;
+    std::string before;
+    char fill;
+    std::string after;
+    std::string output;
+};
+
+class ProgramMemory : public ::testing::TestWithParam<LongLineCase> {};
+
+// A very long line streams through the fixed buffers: the program's peak
+// memory on a line of 48 MiB is within a MiB of that on a line of 1 MiB.
+TEST_P(ProgramMemory, LongLineStreamsThrough) {
+    const LongLineCase& c = GetParam();
+    const auto run_with = [&c](std::size_t length) {
+        return run_program(c.before + std::string(length, c.fill) + c.after);
+    };
+    const Finished shorter = run_with(std::size_t{1} << 20U);
+    const Finished longer = run_with(std::size_t{48} << 20U);
+    ASSERT_FALSE(longer.timed_out);
+    EXPECT_TRUE(longer.out == c.output)
+        << "output begins " << ::testing::PrintToString(longer.out.substr(0, 200));
+    EXPECT_EQ(longer.status, 0);
+    ASSERT_GT(shorter.peak_rss_kib, 0);
+    EXPECT_LT(longer.peak_rss_kib - shorter.peak_rss_kib, 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramMemory,
+    ::testing::Values(
+        LongLineCase{"Junk", "", 'x', "\n1+1\nn\n", prompt + retry + "1+1=2\n" + question},
+        LongLineCase{"BlanksBeforeNumber", "", ' ', "1+1\nn\n", prompt + "1+1=2\n" + question},
+        LongLineCase{"LeadingZeros", "1+", '0', "2\nn\n", prompt + "1+2=3\n" + question},
+        LongLineCase{"Digits", "1+", '7', "\n1+1\nn\n", prompt + retry + "1+1=2\n" + question},
+        LongLineCase{"RestOfProblemLine", "1+1 ", 'y', "\nn\n", prompt + "1+1=2\n" + question}),
+    [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace kalkulacka::testing
