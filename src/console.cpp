@@ -1,43 +1,39 @@
 // Buffer handling of the console streams.
 #include "console.hpp"
 
-#include <algorithm>
-
 namespace kalkulacka {
 
-void Output::put(std::string_view text) {
-    if (text.size() > buffer_.size() - used_ && !flush()) {
+void Output::put_after_flush(std::string_view text) {
+    if (!flush()) {
         return;
     }
     if (text.size() > buffer_.size()) {
         failed_ = !sink_.write(text);
         return;
     }
-    std::copy(text.begin(), text.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
-    used_ += text.size();
+    std::copy(text.begin(), text.end(), buffer_.begin());
+    used_ = text.size();
 }
 
 bool Output::flush() {
-    if (!failed_ && used_ > 0) {
+    if (used_ > 0 && !failed_) {
         failed_ = !sink_.write(std::span(buffer_).first(used_));
-        used_ = 0;
     }
+    // Once a write has failed, output is dropped, but the buffer never overflows.
+    used_ = 0;
     return !failed_;
 }
 
-bool Input::skip_line() {
-    for (;;) {
-        if (next_ == filled_ && !refill()) {
-            return false;
-        }
-        const std::string_view rest(buffer_.data() + next_, filled_ - next_);
+bool Input::skip_past_newline() {
+    for (std::string_view rest = buffered(); !rest.empty(); rest = buffered()) {
         const std::size_t newline = rest.find('\n');
         if (newline != std::string_view::npos) {
-            next_ += newline + 1;
+            advance(newline + 1);
             return true;
         }
-        next_ = filled_;
+        advance(rest.size());
     }
+    return false;
 }
 
 bool Input::refill() {

@@ -1,6 +1,7 @@
 // Buffered console streams: bytes in from a Source and out to a Sink.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -48,7 +49,26 @@ class Output {
 public:
     explicit Output(Sink& sink) : sink_(sink) {}
 
-    void put(std::string_view text);
+    void put(std::string_view text) {
+        if (text.size() <= buffer_.size() - used_) {
+            std::copy(text.begin(), text.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+            used_ += text.size();
+            return;
+        }
+        put_after_flush(text);
+    }
+
+    // Room for at least `size` bytes at the end of the buffer, after a
+    // flush if need be, to build a text in place; commit() keeps it.
+    std::span<char> room(std::size_t size) {
+        if (size > buffer_.size() - used_) {
+            flush();
+        }
+        return std::span(buffer_).subspan(used_);
+    }
+
+    // Keeps the first `count` bytes put in the room.
+    void commit(std::size_t count) { used_ += count; }
 
     // Writes what is buffered; false once any write has failed.
     bool flush();
@@ -56,8 +76,10 @@ public:
     [[nodiscard]] bool failed() const { return failed_; }
 
 private:
+    void put_after_flush(std::string_view text);
+
     Sink& sink_;
-    std::array<char, 64 * 1024> buffer_{};
+    std::array<char, 64 * 1024> buffer_;  // only the filled part is ever read
     std::size_t used_ = 0;
     bool failed_ = false;
 };
@@ -91,9 +113,28 @@ public:
         return byte;
     }
 
+    // The bytes buffered now, after a refill if there were none; empty
+    // once the input has ended or failed. Lets a scan run through many
+    // bytes before it says with advance() how far it took them.
+    std::string_view buffered() {
+        if (next_ == filled_ && !refill()) {
+            return {};
+        }
+        return {buffer_.data() + next_, filled_ - next_};
+    }
+
+    // Takes `count` of the bytes that buffered() has just shown.
+    void advance(std::size_t count) { next_ += count; }
+
     // Throws away bytes up to and including the next newline; false if the
-    // input ended first.
-    bool skip_line();
+    // input ended first. Most often the newline is the very next byte.
+    bool skip_line() {
+        if (peek() == '\n') {
+            skip();
+            return true;
+        }
+        return skip_past_newline();
+    }
 
     // True if input stopped on an error rather than at its end: a failed
     // read, or output that could not be written before a wait.
@@ -103,11 +144,12 @@ private:
     enum class State { open, ended, failed };
 
     static int as_byte(char c) { return static_cast<unsigned char>(c); }
+    bool skip_past_newline();
     bool refill();
 
     Source& source_;
     Output& output_;
-    std::array<char, 64 * 1024> buffer_{};
+    std::array<char, 64 * 1024> buffer_;  // only the filled part is ever read
     std::size_t next_ = 0;
     std::size_t filled_ = 0;
     State state_ = State::open;

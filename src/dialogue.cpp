@@ -1,11 +1,11 @@
 // The cycle of the dialogue and the lines it writes for each problem.
 #include "dialogue.hpp"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string_view>
 
 #include "arithmetic.hpp"
@@ -21,56 +21,76 @@ constexpr std::string_view zero_divisor = "Nulou nedelim\n";
 constexpr std::string_view unknown_operator = "Chyba zadani!\n";
 constexpr std::string_view question = "Chces pokracovat? a-ano: \n";
 
-// A result line, built in place: three numbers of at most 11 characters,
-// the operator, "=" and a newline.
-class ResultLine {
+// The longest result line: three numbers of 11 characters, the operator,
+// "=" and a newline.
+constexpr std::size_t longest_result_line = 3 * 11 + 3;
+
+// Result lines of one problem, built in the output buffer: "a", the
+// operator, "b", "=", the result and a newline. The operands are formatted
+// once; the remainder line of a division copies them from the quotient line.
+class ResultLines {
 public:
-    void number(std::int32_t n) {
-        char* const end = std::to_chars(text_.data() + used_, text_.data() + text_.size(), n).ptr;
-        used_ = static_cast<std::size_t>(end - text_.data());
+    // Takes room for both lines of a division at once, so the quotient line
+    // is still in place when the remainder line copies from it.
+    ResultLines(Output& out, std::int32_t a, char c, std::int32_t b)
+        : out_(out), room_(out.room(2 * longest_result_line)) {
+        char* at = append(room_.data(), a);
+        operator_at_ = static_cast<std::size_t>(at - room_.data());
+        *at++ = c;
+        at = append(at, b);
+        *at++ = '=';
+        operands_ = static_cast<std::size_t>(at - room_.data());
     }
-    void character(char c) { text_.at(used_++) = c; }
-    [[nodiscard]] std::string_view text() const { return {text_.data(), used_}; }
+
+    // Writes the next line, with operator `c` and `result`.
+    void put(char c, std::int32_t result) {
+        char* const line = room_.data() + used_;
+        if (used_ > 0) {
+            std::copy_n(room_.data(), operands_, line);
+        }
+        line[operator_at_] = c;
+        char* at = append(line + operands_, result);
+        *at++ = '\n';
+        const auto length = static_cast<std::size_t>(at - line);
+        out_.commit(length);
+        used_ += length;
+    }
 
 private:
-    std::array<char, 40> text_{};
+    char* append(char* at, std::int32_t n) {
+        return std::to_chars(at, room_.data() + room_.size(), n).ptr;
+    }
+
+    Output& out_;
+    std::span<char> room_;
+    std::size_t operator_at_ = 0;
+    std::size_t operands_ = 0;
     std::size_t used_ = 0;
 };
-
-// Writes "a c b=result" and a newline.
-void put_result(Output& out, std::int32_t a, char c, std::int32_t b, std::int32_t result) {
-    ResultLine line;
-    line.number(a);
-    line.character(c);
-    line.number(b);
-    line.character('=');
-    line.number(result);
-    line.character('\n');
-    out.put(line.text());
-}
 
 void put_outcome(Output& out, const Problem& problem) {
     const auto [a, c, b] = problem;
     switch (c) {
         case '+':
-            put_result(out, a, c, b, wrapping_add(a, b));
+            ResultLines(out, a, c, b).put(c, wrapping_add(a, b));
             break;
         case '-':
-            put_result(out, a, c, b, wrapping_subtract(a, b));
+            ResultLines(out, a, c, b).put(c, wrapping_subtract(a, b));
             break;
         case '*':
-            put_result(out, a, c, b, wrapping_multiply(a, b));
+            ResultLines(out, a, c, b).put(c, wrapping_multiply(a, b));
             break;
         case '/':
         case '%':
             if (b == 0) {
                 out.put(zero_divisor);
-                break;
+            } else {
+                ResultLines lines(out, a, c, b);
+                if (c == '/') {
+                    lines.put('/', truncating_quotient(a, b));
+                }
+                lines.put('%', truncating_remainder(a, b));
             }
-            if (c == '/') {
-                put_result(out, a, '/', b, truncating_quotient(a, b));
-            }
-            put_result(out, a, '%', b, truncating_remainder(a, b));
             break;
         default:
             out.put(unknown_operator);
@@ -80,20 +100,15 @@ void put_outcome(Output& out, const Problem& problem) {
 
 // Reads a problem, asking again after each unreadable one, until one is
 // read or the input ends.
-std::optional<Problem> read_problem_retrying(Input& in, Output& out) {
+ProblemRead read_problem_retrying(Input& in, Output& out) {
     for (;;) {
         const ProblemRead attempt = read_problem(in);
-        switch (attempt.status) {
-            case ReadStatus::read:
-                return attempt.problem;
-            case ReadStatus::ended:
-                return std::nullopt;
-            case ReadStatus::malformed:
-                out.put(retry);
-                if (!in.skip_line()) {
-                    return std::nullopt;
-                }
-                break;
+        if (attempt.status != ReadStatus::malformed) {
+            return attempt;
+        }
+        out.put(retry);
+        if (!in.skip_line()) {
+            return {ReadStatus::ended, {}};
         }
     }
 }
@@ -102,11 +117,11 @@ void converse(Input& in, Output& out) {
     for (;;) {
         // ANO: every cycle begins with the prompt.
         out.put(prompt);
-        const std::optional<Problem> problem = read_problem_retrying(in, out);
-        if (!problem) {
+        const ProblemRead attempt = read_problem_retrying(in, out);
+        if (attempt.status != ReadStatus::read) {
             return;
         }
-        put_outcome(out, *problem);
+        put_outcome(out, attempt.problem);
         out.put(question);
         if (!in.skip_line()) {
             return;

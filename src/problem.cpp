@@ -1,36 +1,49 @@
 // Parsing of numbers and problems, byte by byte, without locale or allocation.
 #include "problem.hpp"
 
-#include <algorithm>
+#include <cstddef>
+#include <string_view>
 
 namespace kalkulacka {
 
 namespace {
 
-// The white space of the C locale.
-bool is_white_space(int byte) {
-    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
-           byte == '\r';
-}
+// The white space of the C locale: the blank, and tab to carriage return.
+bool is_white_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
 
 bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
 
-void skip_white_space(Input& in) {
-    while (is_white_space(in.peek())) {
+// Skips white space and gives the byte after it, left unread.
+int skip_white_space(Input& in) {
+    int byte = in.peek();
+    while (is_white_space(byte)) {
         in.skip();
+        byte = in.peek();
     }
+    return byte;
 }
 
 constexpr std::uint64_t largest_magnitude = std::uint64_t{1} << 31U;
 
 // Reads the digits at the front of the input. The magnitude stops growing
-// just past 2^31, so any number of digits can stream through.
+// once past 2^31, so any number of digits can stream through.
 std::uint64_t read_magnitude(Input& in) {
     std::uint64_t magnitude = 0;
-    for (int byte = in.peek(); is_digit(byte); byte = in.peek()) {
-        const auto digit = static_cast<std::uint64_t>(byte - '0');
-        magnitude = std::min(magnitude * 10 + digit, largest_magnitude + 1);
-        in.skip();
+    for (std::string_view rest = in.buffered(); !rest.empty(); rest = in.buffered()) {
+        std::size_t taken = 0;
+        for (; taken < rest.size(); ++taken) {
+            const unsigned digit = static_cast<unsigned char>(rest[taken]) - unsigned{'0'};
+            if (digit > 9) {
+                break;
+            }
+            if (magnitude <= largest_magnitude) {
+                magnitude = magnitude * 10 + digit;
+            }
+        }
+        in.advance(taken);
+        if (taken < rest.size()) {
+            break;
+        }
     }
     return magnitude;
 }
@@ -38,17 +51,16 @@ std::uint64_t read_magnitude(Input& in) {
 }  // namespace
 
 NumberRead read_number(Input& in) {
-    skip_white_space(in);
-    const int sign = in.peek();
-    const bool negative = sign == '-';
-    if (negative || sign == '+') {
+    int byte = skip_white_space(in);
+    const bool negative = byte == '-';
+    if (negative || byte == '+') {
         in.skip();
+        byte = in.peek();
     }
-    const int first = in.peek();
-    if (first == Input::end) {
+    if (byte == Input::end) {
         return {ReadStatus::ended, 0};
     }
-    if (!is_digit(first)) {
+    if (!is_digit(byte)) {
         return {ReadStatus::malformed, 0};
     }
     const std::uint64_t magnitude = read_magnitude(in);

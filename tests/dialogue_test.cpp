@@ -73,6 +73,20 @@ TEST(DialogueFailure, FailedWriteStopsBeforeReading) {
     EXPECT_EQ(source.reads, 0);
 }
 
+// The first write fails only once the buffer has filled, in mid-batch; what
+// is computed after it must be dropped without harm.
+TEST(DialogueFailure, FailedWriteInMidBatch) {
+    std::string input;
+    for (int i = 0; i < 20000; ++i) {
+        input += "-2147483648/-7\na\n";
+    }
+    MemorySource source(input);
+    FailingSink sink;
+    Output out(sink);
+    Input in(source, out);
+    EXPECT_EQ(run_dialogue(in, out), 1);
+}
+
 TEST(DialogueFailure, FailedReadEndsWithStatusOne) {
     FailingSource source;
     MemorySink sink;
