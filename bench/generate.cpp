@@ -45,11 +45,12 @@ int main(int argc, char** argv) {
     const std::string_view count = argc == 2 ? argv[1] : "";
     const auto parsed = std::from_chars(count.begin(), count.end(), problems);
     if (parsed.ec != std::errc{} || parsed.ptr != count.end() || problems < 1) {
-        std::fputs("usage: generate PROBLEMS\n", stderr);
+        static_cast<void>(std::fputs("usage: generate PROBLEMS\n", stderr));
         return 2;
     }
     constexpr std::string_view operators = "+-*/%";
-    std::mt19937_64 random(20261222);
+    // A fixed seed, so that every run measures the same batch.
+    std::mt19937_64 random(20261222);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
     std::string text;
     for (long i = 0; i < problems; ++i) {
         append_number(text, operand(random));

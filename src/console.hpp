@@ -10,6 +10,10 @@
 
 namespace kalkulacka {
 
+// The size of each of the two buffers: a pipe's worth, so that a batch moves
+// in few system calls.
+inline constexpr std::size_t buffer_size = std::size_t{64} * 1024;
+
 // Where input bytes come from: a descriptor, or memory in tests and fuzzing.
 class Source {
 public:
@@ -51,7 +55,8 @@ public:
 
     void put(std::string_view text) {
         if (text.size() <= buffer_.size() - used_) {
-            std::copy(text.begin(), text.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+            std::copy(text.begin(), text.end(),
+                      buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
             used_ += text.size();
             return;
         }
@@ -79,7 +84,7 @@ private:
     void put_after_flush(std::string_view text);
 
     Sink& sink_;
-    std::array<char, 64 * 1024> buffer_;  // only the filled part is ever read
+    std::array<char, buffer_size> buffer_;  // only the filled part is ever read
     std::size_t used_ = 0;
     bool failed_ = false;
 };
@@ -149,7 +154,7 @@ private:
 
     Source& source_;
     Output& output_;
-    std::array<char, 64 * 1024> buffer_;  // only the filled part is ever read
+    std::array<char, buffer_size> buffer_;  // only the filled part is ever read
     std::size_t next_ = 0;
     std::size_t filled_ = 0;
     State state_ = State::open;

@@ -10,7 +10,9 @@ namespace kalkulacka {
 
 namespace {
 
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+bool would_block(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
 
 // Waits until `fd` is ready; false if the descriptor cannot be waited on.
 bool wait_until_ready(SystemCalls& calls, int fd, short events) {

@@ -16,7 +16,8 @@ namespace kalkulacka {
 // Hands out `bytes` in pieces of at most `piece` bytes, then ends.
 class MemorySource final : public Source {
 public:
-    explicit MemorySource(std::string_view bytes, std::size_t piece = std::numeric_limits<std::size_t>::max())
+    explicit MemorySource(std::string_view bytes,
+                          std::size_t piece = std::numeric_limits<std::size_t>::max())
         : rest_(bytes), piece_(std::max<std::size_t>(piece, 1)) {}
 
     std::optional<std::size_t> read(std::span<char> into) override {

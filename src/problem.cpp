@@ -9,9 +9,13 @@ namespace kalkulacka {
 namespace {
 
 // The white space of the C locale: the blank, and tab to carriage return.
-bool is_white_space(int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); }
+bool is_white_space(int byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
 
-bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
+bool is_digit(int byte) {
+    return byte >= '0' && byte <= '9';
+}
 
 // Skips white space and gives the byte after it, left unread.
 int skip_white_space(Input& in) {

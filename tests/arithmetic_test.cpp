@@ -43,7 +43,8 @@ TEST_P(WrappingMultiply, Wraps) {
 INSTANTIATE_TEST_SUITE_P(Table, WrappingMultiply,
                          ::testing::Values(Operands{7, 2, 14}, Operands{65536, 65536, 0},
                                            Operands{min, -1, min}, Operands{max, max, 1},
-                                           Operands{max, 2, -2}, Operands{-46341, 46341, 2147479015}));
+                                           Operands{max, 2, -2},
+                                           Operands{-46341, 46341, 2147479015}));
 
 struct Division {
     std::int32_t a;

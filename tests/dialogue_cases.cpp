@@ -9,7 +9,9 @@ namespace kalkulacka::testing {
 namespace {
 
 // The output of one cycle that read a problem: prompt, lines, question.
-std::string cycle(const std::string& lines) { return prompt + lines + question; }
+std::string cycle(const std::string& lines) {
+    return prompt + lines + question;
+}
 
 std::vector<DialogueCase> make_cases() {
     using namespace std::string_literals;
@@ -33,7 +35,8 @@ std::vector<DialogueCase> make_cases() {
         {"UnknownOperator", "1&1\nn\n", cycle(unknown_operator), 0},
         {"NewlineAsOperator", "5\n3\nn\n", cycle(unknown_operator), 0},
         {"Letters", "abc\n1+1\nn\n", prompt + retry + "1+1=2\n" + question, 0},
-        {"RetriesWithoutPrompt", "x\ny\n1+1\nn\n", prompt + retry + retry + "1+1=2\n" + question, 0},
+        {"RetriesWithoutPrompt", "x\ny\n1+1\nn\n", prompt + retry + retry + "1+1=2\n" + question,
+         0},
         {"RestOfLineThrownAway", "2+3 4+5\na\n6*7\nn\n", cycle("2+3=5\n") + cycle("6*7=42\n"), 0},
         {"SecondOperatorThrownAway", "3+4+5\na\n1-1\nn\n", cycle("3+4=7\n") + cycle("1-1=0\n"), 0},
         {"SecondNumberOnNextLine", "3+\n4\nn\n", cycle("3+4=7\n"), 0},
@@ -48,8 +51,8 @@ std::vector<DialogueCase> make_cases() {
         {"AnswerYes", "1+1\na\n2*3\nn\n", cycle("1+1=2\n") + cycle("2*3=6\n"), 0},
         {"AnswerUpperCase", "1+1\nA\n2*3\n", cycle("1+1=2\n"), 0},
         {"AnswerEmptyLine", "1+1\n\n2*3\n", cycle("1+1=2\n"), 0},
-        {"AnswerAno", "1+1\nano\n2+2\nn\n", cycle("1+1=2\n") + prompt + retry + "2+2=4\n" + question,
-         0},
+        {"AnswerAno", "1+1\nano\n2+2\nn\n",
+         cycle("1+1=2\n") + prompt + retry + "2+2=4\n" + question, 0},
         {"AnswerEndsInput", "1+1\n", cycle("1+1=2\n"), 0},
 
         // Input that ends while a problem is read ends the run quietly.
@@ -64,8 +67,8 @@ std::vector<DialogueCase> make_cases() {
         {"EndAfterRetry", "3+x\n", prompt + retry, 0},
         {"EndInsideRejectedLine", "3+x", prompt + retry, 0},
         {"SignBeforeNewlineThenEnd", "3+-\n", prompt + retry, 0},
-        {"SignBeforeNewlineNextLineIsProblem", "3+-\n4*5\nn\n", prompt + retry + "4*5=20\n" + question,
-         0},
+        {"SignBeforeNewlineNextLineIsProblem", "3+-\n4*5\nn\n",
+         prompt + retry + "4*5=20\n" + question, 0},
 
         // The one quotient outside the range.
         {"SmallestDividedByMinusOne", "-2147483648/-1\nn\n",
@@ -73,7 +76,8 @@ std::vector<DialogueCase> make_cases() {
         {"SmallestRemainderMinusOne", "-2147483648%-1\nn\n", cycle("-2147483648%-1=0\n"), 0},
 
         // Operands outside the 32-bit range are unreadable.
-        {"FirstOperandTooLarge", "2147483648+1\n1+1\nn\n", prompt + retry + "1+1=2\n" + question, 0},
+        {"FirstOperandTooLarge", "2147483648+1\n1+1\nn\n", prompt + retry + "1+1=2\n" + question,
+         0},
         {"FirstOperandTooSmall", "-2147483649+1\n1+1\nn\n", prompt + retry + "1+1=2\n" + question,
          0},
         {"SecondOperandTooLarge", "1+4294967296\n1+1\nn\n", prompt + retry + "1+1=2\n" + question,
@@ -86,8 +90,14 @@ std::vector<DialogueCase> make_cases() {
 
         // Every byte is data.
         {"CarriageReturnOperator", "1\r1\nn\n", cycle(unknown_operator), 0},
-        {"HighByteOperator", "1\xff" "1\nn\n", cycle(unknown_operator), 0},
-        {"NulOperator", "1\0" "1\nn\n"s, cycle(unknown_operator), 0},
+        {"HighByteOperator",
+         "1\xff"
+         "1\nn\n",
+         cycle(unknown_operator), 0},
+        {"NulOperator",
+         "1\0"
+         "1\nn\n"s,
+         cycle(unknown_operator), 0},
         {"NulInRejectedLine", "\0abc\n1+1\nn\n"s, prompt + retry + "1+1=2\n" + question, 0},
         {"CrlfLines", "1+1\r\na\r\n2+2\r\nn\r\n", cycle("1+1=2\n") + cycle("2+2=4\n"), 0},
         {"WhiteSpaceBeforeNumbers", "\v\f\r\t 1+\v\f\r\t\n 2\nn\n", cycle("1+2=3\n"), 0},

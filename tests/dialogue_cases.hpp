@@ -23,7 +23,9 @@ struct DialogueCase {
 };
 
 // Lets a failing case name itself in the test output.
-inline void PrintTo(const DialogueCase& dialogue, std::ostream* os) { *os << dialogue.name; }
+inline void PrintTo(const DialogueCase& dialogue, std::ostream* os) {
+    *os << dialogue.name;
+}
 
 const std::vector<DialogueCase>& dialogue_cases();
 

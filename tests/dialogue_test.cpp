@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <string>
 #include <optional>
 #include <span>
+#include <string>
 #include <tuple>
 
 #include "console.hpp"
@@ -103,14 +103,15 @@ TEST(DialogueVolume, LongBatchComesOutWhole) {
     std::string expected;
     for (int i = -50000; i < 50000; ++i) {
         const std::string n = std::to_string(i);
-        input += n + "*3\na\n";
-        expected += prompt + n + "*3=" + std::to_string(i * 3) + "\n" + question;
+        input.append(n).append("*3\na\n");
+        expected.append(prompt).append(n).append("*3=").append(std::to_string(i * 3));
+        expected.append("\n").append(question);
     }
     expected += prompt;
     const MemoryRun run = run_in_memory(input, 4093);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.output == expected) << "outputs differ; sizes " << run.output.size() << " and "
-                                        << expected.size();
+    EXPECT_TRUE(run.output == expected)
+        << "outputs differ; sizes " << run.output.size() << " and " << expected.size();
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ struct NumberCase {
     int next;            // the byte left at the front afterwards
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.input); }
+void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.input);
+}
 
 class ReadNumber : public ::testing::TestWithParam<NumberCase> {};
 
@@ -54,8 +56,9 @@ constexpr int end = Input::end;
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadNumber,
     ::testing::Values(
-        NumberCase{"42x", ReadStatus::read, 42, 'x'}, NumberCase{"-17+", ReadStatus::read, -17, '+'},
-        NumberCase{"+5", ReadStatus::read, 5, end}, NumberCase{"-0 ", ReadStatus::read, 0, ' '},
+        NumberCase{"42x", ReadStatus::read, 42, 'x'},
+        NumberCase{"-17+", ReadStatus::read, -17, '+'}, NumberCase{"+5", ReadStatus::read, 5, end},
+        NumberCase{"-0 ", ReadStatus::read, 0, ' '},
         NumberCase{" \t\n\v\f\r9\n", ReadStatus::read, 9, '\n'},
         NumberCase{"2147483647", ReadStatus::read, 2147483647, end},
         NumberCase{"-2147483648", ReadStatus::read, -2147483647 - 1, end},
@@ -66,9 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"abc", ReadStatus::malformed, 0, 'a'},
         NumberCase{"+ 1", ReadStatus::malformed, 0, ' '},
         NumberCase{"-\n", ReadStatus::malformed, 0, '\n'},
-        NumberCase{"--1", ReadStatus::malformed, 0, '-'},
-        NumberCase{"", ReadStatus::ended, 0, end}, NumberCase{" \n ", ReadStatus::ended, 0, end},
-        NumberCase{"-", ReadStatus::ended, 0, end}));
+        NumberCase{"--1", ReadStatus::malformed, 0, '-'}, NumberCase{"", ReadStatus::ended, 0, end},
+        NumberCase{" \n ", ReadStatus::ended, 0, end}, NumberCase{"-", ReadStatus::ended, 0, end}));
 
 TEST(ReadProblem, OperatorIsTheVeryNextByte) {
     InputOver input("12\n-3\n");

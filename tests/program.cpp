@@ -52,7 +52,11 @@ void close_fd(int& fd) {
 
 // Writing to a child that has ended must fail with EPIPE, not kill the test;
 // the child inherits the ignored SIGPIPE, so a vanished reader shows as EPIPE.
-void ignore_sigpipe() { signal(SIGPIPE, SIG_IGN); }
+void ignore_sigpipe() {
+    if (signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+        fail("signal");
+    }
+}
 
 // The file actions that give the child its standard descriptors.
 class Actions {
@@ -83,7 +87,8 @@ pid_t spawn(const Actions& actions, std::vector<std::string> arguments = {}) {
     argv.push_back(nullptr);
     std::array<char*, 1> envp{nullptr};
     pid_t child = -1;
-    const int error = posix_spawn(&child, path.c_str(), actions.get(), nullptr, argv.data(), envp.data());
+    const int error =
+        posix_spawn(&child, path.c_str(), actions.get(), nullptr, argv.data(), envp.data());
     if (error != 0) {
         errno = error;
         fail("posix_spawn");
@@ -99,7 +104,8 @@ int decode(int wait_status) {
 }
 
 int milliseconds_until(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
@@ -136,14 +142,26 @@ Finished run_program(std::string_view input, const Launch& launch) {
     Pipe out = make_pipe();
     Pipe err = make_pipe();
     switch (launch.in) {
-        case Stdin::pipe: actions.use(in.read, STDIN_FILENO); break;
-        case Stdin::closed: actions.close(STDIN_FILENO); break;
-        case Stdin::directory: actions.open(STDIN_FILENO, "/", O_RDONLY | O_DIRECTORY); break;
+        case Stdin::pipe:
+            actions.use(in.read, STDIN_FILENO);
+            break;
+        case Stdin::closed:
+            actions.close(STDIN_FILENO);
+            break;
+        case Stdin::directory:
+            actions.open(STDIN_FILENO, "/", O_RDONLY | O_DIRECTORY);
+            break;
     }
     switch (launch.out) {
-        case Stdout::pipe: actions.use(out.write, STDOUT_FILENO); break;
-        case Stdout::closed: actions.close(STDOUT_FILENO); break;
-        case Stdout::full_device: actions.open(STDOUT_FILENO, "/dev/full", O_WRONLY); break;
+        case Stdout::pipe:
+            actions.use(out.write, STDOUT_FILENO);
+            break;
+        case Stdout::closed:
+            actions.close(STDOUT_FILENO);
+            break;
+        case Stdout::full_device:
+            actions.open(STDOUT_FILENO, "/dev/full", O_WRONLY);
+            break;
         case Stdout::reader_gone:
             close_fd(out.read);
             actions.use(out.write, STDOUT_FILENO);
@@ -179,7 +197,8 @@ Finished run_program(std::string_view input, const Launch& launch) {
             continue;
         }
         if (fds[0].revents != 0) {
-            const ssize_t sent = write(in.write, unsent.data(), std::min<std::size_t>(unsent.size(), 65536));
+            const ssize_t sent =
+                write(in.write, unsent.data(), std::min<std::size_t>(unsent.size(), 65536));
             if (sent > 0) {
                 unsent.remove_prefix(static_cast<std::size_t>(sent));
             }
@@ -283,7 +302,7 @@ Conversation::~Conversation() {
     return ::testing::AssertionSuccess();
 }
 
-void Conversation::send(std::string_view bytes) {
+void Conversation::send(std::string_view bytes) const {
     while (!bytes.empty()) {
         const ssize_t sent = write(to_child_, bytes.data(), bytes.size());
         if (sent < 0 && errno != EINTR) {

@@ -26,7 +26,7 @@ struct Launch {
 struct Finished {
     std::string out;
     std::string err;
-    int status = -1;  // the exit status, or 128 plus the signal that ended it
+    int status = -1;        // the exit status, or 128 plus the signal that ended it
     long peak_rss_kib = 0;  // the peak resident memory seen while it ran
     bool timed_out = false;
 };
@@ -48,7 +48,7 @@ public:
 
     // Succeeds once exactly `expected` has come next from the program.
     ::testing::AssertionResult expect(std::string_view expected);
-    void send(std::string_view bytes);
+    void send(std::string_view bytes) const;
     void close_input();
     // Waits for the program to end; its status as in Finished.
     int wait();
