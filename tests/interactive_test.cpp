@@ -1,6 +1,9 @@
 // Lockstep dialogues: every line must arrive before the program waits for input.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "dialogue_cases.hpp"
 #include "program.hpp"
 
@@ -43,6 +46,20 @@ TEST(InteractivePipe, EndOfInputAtTheQuestionEndsTheRun) {
     talk.send("2*21\n");
     ASSERT_TRUE(talk.expect("2*21=42\n" + question));
     talk.close_input();
+    EXPECT_EQ(talk.wait(), 0);
+}
+
+// With a non-blocking standard input, the program waits for input, neither
+// ending at the first EAGAIN nor spinning on it.
+TEST(InteractivePipe, NonBlockingInputIsWaitedFor) {
+    Conversation talk(Conversation::Channel::pipe, Conversation::Reading::nonblocking);
+    ASSERT_TRUE(talk.expect(prompt));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(talk.running());
+    EXPECT_LT(talk.cpu_ticks(), 5) << "the program spins while it waits";
+    talk.send("6*7\n");
+    ASSERT_TRUE(talk.expect("6*7=42\n" + question));
+    talk.send("n\n");
     EXPECT_EQ(talk.wait(), 0);
 }
 

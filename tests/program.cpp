@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -226,7 +228,7 @@ Finished run_program(std::string_view input, const Launch& launch) {
     return finished;
 }
 
-Conversation::Conversation(Channel channel) {
+Conversation::Conversation(Channel channel, Reading reading) {
     Actions actions;
     int child_in = -1;
     int child_out = -1;
@@ -258,6 +260,10 @@ Conversation::Conversation(Channel channel) {
         from_child_ = master;
         child_in = terminal;
         child_out = terminal;
+    }
+    // The flag belongs to the open pipe, which the child shares.
+    if (reading == Reading::nonblocking && fcntl(child_in, F_SETFL, O_NONBLOCK) != 0) {
+        fail("fcntl");
     }
     actions.use(child_in, STDIN_FILENO);
     actions.use(child_out, STDOUT_FILENO);
@@ -338,6 +344,28 @@ int Conversation::wait() {
     }
     child_ = -1;
     return decode(wait_status);
+}
+
+bool Conversation::running() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+long Conversation::cpu_ticks() const {
+    std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which is in parentheses: state is
+    // the first, user and system time the 12th and 13th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 11; ++i) {
+        fields >> field;
+    }
+    long user = 0;
+    long system = 0;
+    fields >> user >> system;
+    return user + system;
 }
 
 }  // namespace kalkulacka::testing

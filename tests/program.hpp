@@ -40,8 +40,10 @@ Finished run_program(std::string_view input, const Launch& launch = {});
 class Conversation {
 public:
     enum class Channel { pipe, terminal };
+    // Whether reading the program's standard input may fail with EAGAIN.
+    enum class Reading { blocking, nonblocking };
 
-    explicit Conversation(Channel channel);
+    explicit Conversation(Channel channel, Reading reading = Reading::blocking);
     Conversation(const Conversation&) = delete;
     Conversation& operator=(const Conversation&) = delete;
     ~Conversation();
@@ -52,6 +54,10 @@ public:
     void close_input();
     // Waits for the program to end; its status as in Finished.
     int wait();
+    // Whether the program is still running.
+    [[nodiscard]] bool running() const;
+    // The processor time the program has used so far, in clock ticks.
+    [[nodiscard]] long cpu_ticks() const;
 
 private:
     pid_t child_ = -1;
