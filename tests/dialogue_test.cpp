@@ -73,15 +73,26 @@ TEST(DialogueFailure, FailedWriteStopsBeforeReading) {
     EXPECT_EQ(source.reads, 0);
 }
 
-// The first write fails only once the buffer has filled, in mid-batch; what
-// is computed after it must be dropped without harm.
+// A sink that takes its first write, as a terminal does, and then fails, as
+// a device does once it is full.
+class SinkFullAfterFirstWrite final : public Sink {
+public:
+    bool write(std::span<const char> /*bytes*/) override { return writes_++ == 0; }
+
+private:
+    int writes_ = 0;
+};
+
+// The write fails in mid-batch, when the buffer has filled; what is computed
+// after it, until the next read, must be dropped without overrunning the
+// buffer.
 TEST(DialogueFailure, FailedWriteInMidBatch) {
     std::string input;
     for (int i = 0; i < 20000; ++i) {
         input += "-2147483648/-7\na\n";
     }
     MemorySource source(input);
-    FailingSink sink;
+    SinkFullAfterFirstWrite sink;
     Output out(sink);
     Input in(source, out);
     EXPECT_EQ(run_dialogue(in, out), 1);
