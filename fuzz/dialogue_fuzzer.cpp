@@ -37,7 +37,6 @@ Run run(std::string_view input, std::size_t piece) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): libFuzzer hands bytes
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const Run whole = run(input, input.size());
     if (whole.status != 0) {
