@@ -63,8 +63,9 @@ public:
         put_after_flush(text);
     }
 
-    // Room for at least `size` bytes at the end of the buffer, after a
-    // flush if need be, to build a text in place; commit() keeps it.
+    // Room for at least `size` bytes (at most buffer_size) at the end of the
+    // buffer, after a flush if need be, to build a text in place; commit()
+    // keeps it.
     std::span<char> room(std::size_t size) {
         if (size > buffer_.size() - used_) {
             flush();

@@ -72,7 +72,7 @@ bool DescriptorSink::write(std::span<const char> bytes) {
         }
         const int error = errno;
         if (count == 0) {
-            return false;
+            return false;  // a descriptor that takes nothing would be retried forever
         }
         if (would_block(error)) {
             if (!wait_until_ready(calls_, fd_, POLLOUT)) {

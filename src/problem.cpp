@@ -1,4 +1,4 @@
-// Parsing of numbers and problems, byte by byte, without locale or allocation.
+// Parsing of numbers and problems from the input buffer, without locale or allocation.
 #include "problem.hpp"
 
 #include <cstddef>

@@ -44,8 +44,8 @@ public:
         : input_(input), reads_(std::move(reads)), writes_(std::move(writes)) {}
 
     ssize_t read(int /*fd*/, std::span<char> into) override {
-        log.push_back('r');
         const Step step = next(reads_, read_at_);
+        log.push_back(step.error == EAGAIN ? 'R' : 'r');
         if (step.count < 0) {
             errno = step.error;
             return -1;
@@ -58,8 +58,8 @@ public:
     }
 
     ssize_t write(int /*fd*/, std::span<const char> bytes) override {
-        log.push_back('w');
         const Step step = next(writes_, write_at_);
+        log.push_back(step.error == EAGAIN ? 'W' : 'w');
         if (step.count < 0) {
             errno = step.error;
             return -1;
@@ -79,6 +79,8 @@ public:
     }
 
     std::string output;
+    // One letter a call: r and w for reads and writes, R and W for those that
+    // found the descriptor not ready, i and o for waits to read and to write.
     std::string log;
     int poll_error = 0;
 
@@ -116,46 +118,30 @@ const std::vector<Faults>& fault_patterns() {
     return patterns;
 }
 
+// Runs the dialogue over descriptors whose system calls are `calls`.
+int run_over(ScriptedCalls& calls) {
+    DescriptorSource source(0, calls);
+    DescriptorSink sink(1, calls);
+    Output out(sink);
+    Input in(source, out);
+    return run_dialogue(in, out);
+}
+
 class DescriptorFaults : public ::testing::TestWithParam<std::tuple<Faults, DialogueCase>> {};
 
 // Whatever the kernel does short of failing, the dialogue comes out whole,
-// in order, with its status.
+// in order, with its status; and a descriptor that is not ready is waited
+// for before it is asked again.
 TEST_P(DescriptorFaults, DialogueComesOutIntact) {
     const auto& [faults, dialogue] = GetParam();
     ScriptedCalls calls(dialogue.input, faults.reads, faults.writes);
-    DescriptorSource source(0, calls);
-    DescriptorSink sink(1, calls);
-    Output out(sink);
-    Input in(source, out);
-    EXPECT_EQ(run_dialogue(in, out), dialogue.status);
+    EXPECT_EQ(run_over(calls), dialogue.status);
     EXPECT_EQ(calls.output, dialogue.output);
-}
-
-// A descriptor that is not ready is waited for before it is asked again.
-TEST_P(DescriptorFaults, NotReadyIsWaitedFor) {
-    const auto& [faults, dialogue] = GetParam();
-    ScriptedCalls calls(dialogue.input, faults.reads, faults.writes);
-    DescriptorSource source(0, calls);
-    DescriptorSink sink(1, calls);
-    Output out(sink);
-    Input in(source, out);
-    run_dialogue(in, out);
-    const auto& reads = faults.reads;
-    const auto& writes = faults.writes;
-    std::size_t read_at = 0;
-    std::size_t write_at = 0;
     for (std::size_t i = 0; i < calls.log.size(); ++i) {
-        const char call = calls.log[i];
-        const bool read_not_ready = call == 'r' && reads[read_at++ % reads.size()].error == EAGAIN;
-        const bool write_not_ready =
-            call == 'w' && writes[write_at++ % writes.size()].error == EAGAIN;
-        if (read_not_ready) {
-            ASSERT_LT(i + 1, calls.log.size());
-            EXPECT_EQ(calls.log[i + 1], 'i') << "at call " << i << " of " << calls.log;
-        }
-        if (write_not_ready) {
-            ASSERT_LT(i + 1, calls.log.size());
-            EXPECT_EQ(calls.log[i + 1], 'o') << "at call " << i << " of " << calls.log;
+        if (calls.log[i] == 'R' || calls.log[i] == 'W') {
+            const char wait = calls.log[i] == 'R' ? 'i' : 'o';
+            EXPECT_TRUE(i + 1 < calls.log.size() && calls.log[i + 1] == wait)
+                << "call " << i << " of " << calls.log;
         }
     }
 }
@@ -182,11 +168,7 @@ TEST_P(DescriptorFailure, EndsTheRunWithStatusOne) {
     const FailureCase& failure = GetParam();
     ScriptedCalls calls("1+1\na\n2+2\nn\n", failure.reads, failure.writes);
     calls.poll_error = failure.poll_error;
-    DescriptorSource source(0, calls);
-    DescriptorSink sink(1, calls);
-    Output out(sink);
-    Input in(source, out);
-    EXPECT_EQ(run_dialogue(in, out), 1);
+    EXPECT_EQ(run_over(calls), 1);
     EXPECT_LT(calls.log.size(), 10U) << calls.log;
 }
 

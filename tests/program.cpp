@@ -138,12 +138,10 @@ long peak_resident_kib(pid_t child) {
 
 }  // namespace
 
-Finished run_program(std::string_view input, const Launch& launch) {
-    Actions actions;
-    Pipe in = make_pipe();
-    Pipe out = make_pipe();
-    Pipe err = make_pipe();
-    switch (launch.in) {
+namespace {
+
+void wire_stdin(Actions& actions, Stdin kind, const Pipe& in) {
+    switch (kind) {
         case Stdin::pipe:
             actions.use(in.read, STDIN_FILENO);
             break;
@@ -154,7 +152,10 @@ Finished run_program(std::string_view input, const Launch& launch) {
             actions.open(STDIN_FILENO, "/", O_RDONLY | O_DIRECTORY);
             break;
     }
-    switch (launch.out) {
+}
+
+void wire_stdout(Actions& actions, Stdout kind, Pipe& out) {
+    switch (kind) {
         case Stdout::pipe:
             actions.use(out.write, STDOUT_FILENO);
             break;
@@ -169,26 +170,21 @@ Finished run_program(std::string_view input, const Launch& launch) {
             actions.use(out.write, STDOUT_FILENO);
             break;
     }
-    actions.use(err.write, STDERR_FILENO);
-    const pid_t child = spawn(actions, launch.arguments);
-    close_fd(in.read);
-    close_fd(out.write);
-    close_fd(err.write);
-    if (launch.in != Stdin::pipe) {
-        close_fd(in.write);
-    }
+}
 
-    Finished finished;
+// Sends `input` and gathers the output until the child closes its end of
+// both output pipes, or time runs out. Closes the descriptors it is given.
+void exchange(pid_t child, std::string_view input, int& to_child, int& from_out, int& from_err,
+              Finished& finished) {
     const auto deadline = Clock::now() + patience;
-    std::string_view unsent = input;
-    if (unsent.empty()) {
-        close_fd(in.write);
+    if (input.empty()) {
+        close_fd(to_child);
     }
-    fcntl(in.write, F_SETFL, O_NONBLOCK);
-    while (out.read >= 0 || err.read >= 0) {
+    fcntl(to_child, F_SETFL, O_NONBLOCK);
+    while (from_out >= 0 || from_err >= 0) {
         finished.peak_rss_kib = std::max(finished.peak_rss_kib, peak_resident_kib(child));
-        std::array<pollfd, 3> fds{pollfd{in.write, POLLOUT, 0}, pollfd{out.read, POLLIN, 0},
-                                  pollfd{err.read, POLLIN, 0}};
+        std::array<pollfd, 3> fds{pollfd{to_child, POLLOUT, 0}, pollfd{from_out, POLLIN, 0},
+                                  pollfd{from_err, POLLIN, 0}};
         const int ready = poll(fds.data(), fds.size(), milliseconds_until(deadline));
         if (ready == 0) {
             finished.timed_out = true;
@@ -200,31 +196,56 @@ Finished run_program(std::string_view input, const Launch& launch) {
         }
         if (fds[0].revents != 0) {
             const ssize_t sent =
-                write(in.write, unsent.data(), std::min<std::size_t>(unsent.size(), 65536));
+                write(to_child, input.data(), std::min<std::size_t>(input.size(), 65536));
             if (sent > 0) {
-                unsent.remove_prefix(static_cast<std::size_t>(sent));
+                input.remove_prefix(static_cast<std::size_t>(sent));
             }
-            if (unsent.empty() || (sent < 0 && errno == EPIPE)) {
-                close_fd(in.write);
+            if (input.empty() || (sent < 0 && errno == EPIPE)) {
+                close_fd(to_child);
             }
         }
-        if (fds[1].revents != 0 && !drain(out.read, finished.out)) {
-            close_fd(out.read);
+        if (fds[1].revents != 0 && !drain(from_out, finished.out)) {
+            close_fd(from_out);
         }
-        if (fds[2].revents != 0 && !drain(err.read, finished.err)) {
-            close_fd(err.read);
+        if (fds[2].revents != 0 && !drain(from_err, finished.err)) {
+            close_fd(from_err);
         }
     }
-    close_fd(in.write);
-    close_fd(out.read);
-    close_fd(err.read);
+    close_fd(to_child);
+    close_fd(from_out);
+    close_fd(from_err);
+}
+
+int wait_for(pid_t child) {
     int wait_status = 0;
     while (waitpid(child, &wait_status, 0) < 0) {
         if (errno != EINTR) {
             fail("waitpid");
         }
     }
-    finished.status = decode(wait_status);
+    return decode(wait_status);
+}
+
+}  // namespace
+
+Finished run_program(std::string_view input, const Launch& launch) {
+    Actions actions;
+    Pipe in = make_pipe();
+    Pipe out = make_pipe();
+    Pipe err = make_pipe();
+    wire_stdin(actions, launch.in, in);
+    wire_stdout(actions, launch.out, out);
+    actions.use(err.write, STDERR_FILENO);
+    const pid_t child = spawn(actions, launch.arguments);
+    close_fd(in.read);
+    close_fd(out.write);
+    close_fd(err.write);
+    if (launch.in != Stdin::pipe) {
+        close_fd(in.write);
+    }
+    Finished finished;
+    exchange(child, input, in.write, out.read, err.read, finished);
+    finished.status = wait_for(child);
     return finished;
 }
 
