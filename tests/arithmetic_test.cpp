@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 
 namespace kalkulacka {
 namespace {
@@ -17,6 +18,10 @@ struct Operands {
     std::int32_t b;
     std::int32_t expected;
 };
+
+void PrintTo(const Operands& o, std::ostream* os) {
+    *os << o.a << ", " << o.b;
+}
 
 class WrappingAdd : public ::testing::TestWithParam<Operands> {};
 TEST_P(WrappingAdd, Wraps) {
@@ -52,6 +57,10 @@ struct Division {
     std::int32_t quotient;
     std::int32_t remainder;
 };
+
+void PrintTo(const Division& d, std::ostream* os) {
+    *os << d.a << " / " << d.b;
+}
 
 class TruncatingDivision : public ::testing::TestWithParam<Division> {};
 TEST_P(TruncatingDivision, TruncatesTowardZero) {

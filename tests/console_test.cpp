@@ -161,6 +161,10 @@ struct FailureCase {
     int poll_error;
 };
 
+void PrintTo(const FailureCase& failure, std::ostream* os) {
+    *os << failure.name;
+}
+
 class DescriptorFailure : public ::testing::TestWithParam<FailureCase> {};
 
 // A failure of the kernel is a failure of the run: status 1, and no loop.

@@ -177,6 +177,7 @@ void wire_stdout(Actions& actions, Stdout kind, Pipe& out) {
 void exchange(pid_t child, std::string_view input, int& to_child, int& from_out, int& from_err,
               Finished& finished) {
     const auto deadline = Clock::now() + patience;
+    const std::size_t half = input.size() / 2;
     if (input.empty()) {
         close_fd(to_child);
     }
@@ -199,6 +200,9 @@ void exchange(pid_t child, std::string_view input, int& to_child, int& from_out,
                 write(to_child, input.data(), std::min<std::size_t>(input.size(), 65536));
             if (sent > 0) {
                 input.remove_prefix(static_cast<std::size_t>(sent));
+            }
+            if (finished.peak_rss_kib_halfway == 0 && input.size() <= half) {
+                finished.peak_rss_kib_halfway = peak_resident_kib(child);
             }
             if (input.empty() || (sent < 0 && errno == EPIPE)) {
                 close_fd(to_child);

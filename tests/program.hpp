@@ -26,8 +26,9 @@ struct Launch {
 struct Finished {
     std::string out;
     std::string err;
-    int status = -1;        // the exit status, or 128 plus the signal that ended it
-    long peak_rss_kib = 0;  // the peak resident memory seen while it ran
+    int status = -1;                // the exit status, or 128 plus the signal that ended it
+    long peak_rss_kib = 0;          // the peak resident memory seen while it ran
+    long peak_rss_kib_halfway = 0;  // the same, once half the input was sent
     bool timed_out = false;
 };
 

@@ -1,6 +1,7 @@
 // The built program through real pipes: whole dialogues, I/O failures, memory.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "dialogue_cases.hpp"
@@ -36,6 +37,10 @@ struct FailureCase {
     Launch launch;
     std::string input;
 };
+
+void PrintTo(const FailureCase& failure, std::ostream* os) {
+    *os << failure.name;
+}
 
 class ProgramFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -84,23 +89,24 @@ struct LongLineCase {
     std::string output;
 };
 
+void PrintTo(const LongLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProgramMemory : public ::testing::TestWithParam<LongLineCase> {};
 
 // A very long line streams through the fixed buffers: the program's peak
-// memory on a line of 48 MiB is within a MiB of that on a line of 1 MiB.
+// memory grows by less than 256 KiB over the second half of a 48 MiB line.
 TEST_P(ProgramMemory, LongLineStreamsThrough) {
     const LongLineCase& c = GetParam();
-    const auto run_with = [&c](std::size_t length) {
-        return run_program(c.before + std::string(length, c.fill) + c.after);
-    };
-    const Finished shorter = run_with(std::size_t{1} << 20U);
-    const Finished longer = run_with(std::size_t{48} << 20U);
-    ASSERT_FALSE(longer.timed_out);
-    EXPECT_TRUE(longer.out == c.output)
-        << "output begins " << ::testing::PrintToString(longer.out.substr(0, 200));
-    EXPECT_EQ(longer.status, 0);
-    ASSERT_GT(shorter.peak_rss_kib, 0);
-    EXPECT_LT(longer.peak_rss_kib - shorter.peak_rss_kib, 1024);
+    const std::string input = c.before + std::string(std::size_t{48} << 20U, c.fill) + c.after;
+    const Finished run = run_program(input);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_TRUE(run.out == c.output)
+        << "output begins " << ::testing::PrintToString(run.out.substr(0, 200));
+    EXPECT_EQ(run.status, 0);
+    ASSERT_GT(run.peak_rss_kib_halfway, 0);
+    EXPECT_LT(run.peak_rss_kib - run.peak_rss_kib_halfway, 256);
 }
 
 INSTANTIATE_TEST_SUITE_P(

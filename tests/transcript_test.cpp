@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "dialogue_cases.hpp"
@@ -23,6 +24,10 @@ struct Faulty {
     std::string name;
     std::string output;
 };
+
+void PrintTo(const Faulty& faulty, std::ostream* os) {
+    *os << faulty.name;
+}
 
 class FaultyTranscript : public ::testing::TestWithParam<Faulty> {};
 
