@@ -9,7 +9,7 @@ namespace kalkulacka {
 
 enum class ReadStatus {
     read,       // the item was read
-    malformed,  // a byte that cannot start or end the item is left unread
+    malformed,  // no number here, or one out of range; the byte it stopped at is left unread
     ended,      // the input ended (or failed) before the item was complete
 };
 
