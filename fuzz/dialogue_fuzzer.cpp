@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.hpp"
 #include "dialogue.hpp"
@@ -23,8 +24,10 @@ struct Run {
 Run run(std::string_view input, std::size_t piece) {
     kalkulacka::MemorySource source(input, piece);
     kalkulacka::MemorySink sink;
-    kalkulacka::Output out(sink);
-    kalkulacka::Input in(source, out);
+    std::vector<char> input_buffer(kalkulacka::buffer_size);
+    std::vector<char> output_buffer(kalkulacka::buffer_size);
+    kalkulacka::Output out(sink, output_buffer);
+    kalkulacka::Input in(source, out, input_buffer);
     const int status = kalkulacka::run_dialogue(in, out);
     return {sink.written(), status};
 }

@@ -7,17 +7,13 @@ void Output::put_after_flush(std::string_view text) {
     if (!flush()) {
         return;
     }
-    if (text.size() > buffer_.size()) {
-        failed_ = !sink_.write(text);
-        return;
-    }
     std::copy(text.begin(), text.end(), buffer_.begin());
     used_ = text.size();
 }
 
 bool Output::flush() {
     if (used_ > 0 && !failed_) {
-        failed_ = !sink_.write(std::span(buffer_).first(used_));
+        failed_ = !sink_.write(buffer_.first(used_));
     }
     // Once a write has failed, output is dropped, but the buffer never overflows.
     used_ = 0;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -10,8 +9,8 @@
 
 namespace kalkulacka {
 
-// The size of each of the two buffers: a pipe's worth, so that a batch moves
-// in few system calls.
+// The size of each of the program's two buffers: a pipe's worth, so that a
+// batch moves in few system calls.
 inline constexpr std::size_t buffer_size = std::size_t{64} * 1024;
 
 // Where input bytes come from: a descriptor, or memory in tests and fuzzing.
@@ -48,10 +47,12 @@ protected:
 };
 
 // Output gathered in a fixed buffer and written when it fills, when input
-// is about to be waited for, and at the end of the run.
+// is about to be waited for, and at the end of the run. The buffer is the
+// caller's, so that it need not live on the stack.
 class Output {
 public:
-    explicit Output(Sink& sink) : sink_(sink) {}
+    // Every text put and every room asked for must fit in `buffer`.
+    Output(Sink& sink, std::span<char> buffer) : sink_(sink), buffer_(buffer) {}
 
     void put(std::string_view text) {
         if (text.size() <= buffer_.size() - used_) {
@@ -63,9 +64,8 @@ public:
         put_after_flush(text);
     }
 
-    // Room for at least `size` bytes (at most buffer_size) at the end of the
-    // buffer, after a flush if need be, to build a text in place; commit()
-    // keeps it.
+    // Room for at least `size` bytes at the end of the buffer, after a flush if need be, to build a
+    // text in place; commit() keeps it.
     std::span<char> room(std::size_t size) {
         if (size > buffer_.size() - used_) {
             flush();
@@ -79,13 +79,11 @@ public:
     // Writes what is buffered; false once any write has failed.
     bool flush();
 
-    [[nodiscard]] bool failed() const { return failed_; }
-
 private:
     void put_after_flush(std::string_view text);
 
     Sink& sink_;
-    std::array<char, buffer_size> buffer_;  // only the filled part is ever read
+    std::span<char> buffer_;  // only the filled part is ever read
     std::size_t used_ = 0;
     bool failed_ = false;
 };
@@ -97,7 +95,8 @@ public:
     // What peek() and get() give once the input has ended or failed.
     static constexpr int end = -1;
 
-    Input(Source& source, Output& output) : source_(source), output_(output) {}
+    Input(Source& source, Output& output, std::span<char> buffer)
+        : source_(source), output_(output), buffer_(buffer) {}
 
     // The next byte as 0 to 255, left in the stream; or `end`.
     int peek() {
@@ -155,7 +154,7 @@ private:
 
     Source& source_;
     Output& output_;
-    std::array<char, buffer_size> buffer_;  // only the filled part is ever read
+    std::span<char> buffer_;  // only the filled part is ever read
     std::size_t next_ = 0;
     std::size_t filled_ = 0;
     State state_ = State::open;

@@ -21,10 +21,6 @@ constexpr std::string_view zero_divisor = "Nulou nedelim\n";
 constexpr std::string_view unknown_operator = "Chyba zadani!\n";
 constexpr std::string_view question = "Chces pokracovat? a-ano: \n";
 
-// The longest result line: three numbers of 11 characters, the operator,
-// "=" and a newline.
-constexpr std::size_t longest_result_line = 3 * 11 + 3;
-
 // Result lines of one problem, built in the output buffer: "a", the
 // operator, "b", "=", the result and a newline. The operands are formatted
 // once; the remainder line of a division copies them from the quotient line.

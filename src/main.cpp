@@ -1,15 +1,21 @@
 // Entry point: runs the dialogue on standard input and standard output.
 #include <unistd.h>
 
+#include <array>
+
 #include "console.hpp"
 #include "descriptor_io.hpp"
 #include "dialogue.hpp"
 
 int main() {
+    // Static storage keeps the two buffers off the stack, so that the
+    // program runs under a small stack limit.
+    static std::array<char, kalkulacka::buffer_size> input_buffer;
+    static std::array<char, kalkulacka::buffer_size> output_buffer;
     kalkulacka::SystemCalls calls;
     kalkulacka::DescriptorSource source(STDIN_FILENO, calls);
     kalkulacka::DescriptorSink sink(STDOUT_FILENO, calls);
-    kalkulacka::Output out(sink);
-    kalkulacka::Input in(source, out);
+    kalkulacka::Output out(sink, output_buffer);
+    kalkulacka::Input in(source, out, input_buffer);
     return kalkulacka::run_dialogue(in, out);
 }

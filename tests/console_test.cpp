@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console.hpp"
+#include "console_buffers.hpp"
 #include "descriptor_io.hpp"
 #include "dialogue.hpp"
 #include "dialogue_cases.hpp"
@@ -122,8 +123,9 @@ const std::vector<Faults>& fault_patterns() {
 int run_over(ScriptedCalls& calls) {
     DescriptorSource source(0, calls);
     DescriptorSink sink(1, calls);
-    Output out(sink);
-    Input in(source, out);
+    ConsoleBuffers buffers;
+    Output out(sink, buffers.output());
+    Input in(source, out, buffers.input());
     return run_dialogue(in, out);
 }
 

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "console.hpp"
+#include "console_buffers.hpp"
 #include "dialogue_cases.hpp"
 #include "memory_io.hpp"
 
@@ -24,8 +25,9 @@ struct MemoryRun {
 MemoryRun run_in_memory(const std::string& input, std::size_t piece) {
     MemorySource source(input, piece);
     MemorySink sink;
-    Output out(sink);
-    Input in(source, out);
+    ConsoleBuffers buffers;
+    Output out(sink, buffers.output());
+    Input in(source, out, buffers.input());
     const int status = run_dialogue(in, out);
     return {sink.written(), status};
 }
@@ -67,8 +69,9 @@ public:
 TEST(DialogueFailure, FailedWriteStopsBeforeReading) {
     FailingSource source;
     FailingSink sink;
-    Output out(sink);
-    Input in(source, out);
+    ConsoleBuffers buffers;
+    Output out(sink, buffers.output());
+    Input in(source, out, buffers.input());
     EXPECT_EQ(run_dialogue(in, out), 1);
     EXPECT_EQ(source.reads, 0);
 }
@@ -93,16 +96,18 @@ TEST(DialogueFailure, FailedWriteInMidBatch) {
     }
     MemorySource source(input);
     SinkFullAfterFirstWrite sink;
-    Output out(sink);
-    Input in(source, out);
+    ConsoleBuffers buffers;
+    Output out(sink, buffers.output());
+    Input in(source, out, buffers.input());
     EXPECT_EQ(run_dialogue(in, out), 1);
 }
 
 TEST(DialogueFailure, FailedReadEndsWithStatusOne) {
     FailingSource source;
     MemorySink sink;
-    Output out(sink);
-    Input in(source, out);
+    ConsoleBuffers buffers;
+    Output out(sink, buffers.output());
+    Input in(source, out, buffers.input());
     EXPECT_EQ(run_dialogue(in, out), 1);
     EXPECT_EQ(source.reads, 1);
     EXPECT_EQ(sink.written(), prompt);

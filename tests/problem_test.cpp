@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console.hpp"
+#include "console_buffers.hpp"
 #include "memory_io.hpp"
 
 namespace kalkulacka {
@@ -17,13 +18,15 @@ namespace {
 // An input over a string, fed a byte at a time so every refill boundary is crossed.
 class InputOver {
 public:
-    explicit InputOver(std::string_view bytes) : source_(bytes, 1), in_(source_, out_) {}
+    explicit InputOver(std::string_view bytes)
+        : source_(bytes, 1), in_(source_, out_, buffers_.input()) {}
     Input& in() { return in_; }
 
 private:
     MemorySource source_;
     MemorySink sink_;
-    Output out_{sink_};
+    testing::ConsoleBuffers buffers_;
+    Output out_{sink_, buffers_.output()};
     Input in_;
 };
 

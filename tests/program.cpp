@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kalkulacka::testing {
@@ -79,11 +80,27 @@ private:
     posix_spawn_file_actions_t actions_{};
 };
 
-pid_t spawn(const Actions& actions, std::vector<std::string> arguments = {}) {
+// The command that starts the program: the program itself, or a shell that
+// first lowers the stack limit to `stack_limit_kib`.
+std::vector<std::string> command(std::vector<std::string> arguments, long stack_limit_kib) {
+    std::vector<std::string> words{KALKULACKA_PROGRAM};
+    if (stack_limit_kib > 0) {
+        words = {"/bin/sh", "-c",
+                 "ulimit -s " + std::to_string(stack_limit_kib) + R"( && exec "$0" "$@")",
+                 KALKULACKA_PROGRAM};
+    }
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+}
+
+pid_t spawn(const Actions& actions, std::vector<std::string> arguments = {},
+            long stack_limit_kib = 0) {
     ignore_sigpipe();
-    std::string path = KALKULACKA_PROGRAM;
-    std::vector<char*> argv{path.data()};
-    for (std::string& argument : arguments) {
+    std::vector<std::string> words = command(std::move(arguments), stack_limit_kib);
+    const std::string path = words.front();
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& argument : words) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
@@ -240,7 +257,7 @@ Finished run_program(std::string_view input, const Launch& launch) {
     wire_stdin(actions, launch.in, in);
     wire_stdout(actions, launch.out, out);
     actions.use(err.write, STDERR_FILENO);
-    const pid_t child = spawn(actions, launch.arguments);
+    const pid_t child = spawn(actions, launch.arguments, launch.stack_limit_kib);
     close_fd(in.read);
     close_fd(out.write);
     close_fd(err.write);

@@ -21,6 +21,7 @@ struct Launch {
     Stdin in = Stdin::pipe;
     Stdout out = Stdout::pipe;
     std::vector<std::string> arguments;
+    long stack_limit_kib = 0;  // the child's stack limit, if not 0
 };
 
 struct Finished {

@@ -32,6 +32,24 @@ TEST(ProgramArguments, AreIgnored) {
     EXPECT_EQ(run.status, 0);
 }
 
+// The buffers are not on the stack: the program runs under a 64 KiB stack
+// limit, smaller than the two buffers together.
+TEST(ProgramResources, RunsUnderSmallStack) {
+    Launch launch;
+    launch.stack_limit_kib = 64;
+    std::string input;
+    std::string expected = prompt;
+    for (int i = 0; i < 20000; ++i) {
+        input += "-2147483648/-7\na\n";
+        expected += "-2147483648/-7=306783378\n-2147483648%-7=-2\n" + question + prompt;
+    }
+    const Finished run = run_program(input, launch);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out == expected)
+        << "output sizes " << run.out.size() << " and " << expected.size();
+}
+
 struct FailureCase {
     std::string name;
     Launch launch;
