@@ -129,16 +129,17 @@ int run_over(ScriptedCalls& calls) {
     return run_dialogue(in, out);
 }
 
-class DescriptorFaults : public ::testing::TestWithParam<std::tuple<Faults, DialogueCase>> {};
+class DescriptorFaults : public ::testing::TestWithParam<std::tuple<Faults, DialogueRow>> {};
 
 // Whatever the kernel does short of failing, the dialogue comes out whole,
 // in order, with its status; and a descriptor that is not ready is waited
 // for before it is asked again.
 TEST_P(DescriptorFaults, DialogueComesOutIntact) {
-    const auto& [faults, dialogue] = GetParam();
+    const auto& [faults, row] = GetParam();
+    const DialogueCase& dialogue = row.dialogue();
     ScriptedCalls calls(dialogue.input, faults.reads, faults.writes);
     EXPECT_EQ(run_over(calls), dialogue.status);
-    EXPECT_EQ(calls.output, dialogue.output);
+    EXPECT_TRUE(calls.output == dialogue.output) << first_difference(calls.output, dialogue.output);
     for (std::size_t i = 0; i < calls.log.size(); ++i) {
         if (calls.log[i] == 'R' || calls.log[i] == 'W') {
             const char wait = calls.log[i] == 'R' ? 'i' : 'o';
@@ -150,10 +151,10 @@ TEST_P(DescriptorFaults, DialogueComesOutIntact) {
 
 INSTANTIATE_TEST_SUITE_P(Patterns, DescriptorFaults,
                          ::testing::Combine(::testing::ValuesIn(fault_patterns()),
-                                            ::testing::ValuesIn(dialogue_cases())),
+                                            ::testing::ValuesIn(dialogue_rows())),
                          [](const auto& test) {
                              return std::get<0>(test.param).name + "_" +
-                                    std::get<1>(test.param).name;
+                                    std::get<1>(test.param).name();
                          });
 
 struct FailureCase {

@@ -1,8 +1,18 @@
 // The table of whole dialogues.
 #include "dialogue_cases.hpp"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "batch.hpp"
 
 namespace kalkulacka::testing {
 
@@ -11,6 +21,12 @@ namespace {
 // The output of one cycle that read a problem: prompt, lines, question.
 std::string cycle(const std::string& lines) {
     return prompt + lines + question;
+}
+
+// Long batches, each with megabytes of output, across many buffer boundaries.
+void add_batch(std::vector<DialogueRow>& rows, const std::string& name, Mix mix,
+               std::uint32_t seed) {
+    rows.emplace_back(name, [=] { return make_batch(name, mix, 16000, seed); });
 }
 
 std::vector<DialogueCase> make_cases() {
@@ -106,9 +122,41 @@ std::vector<DialogueCase> make_cases() {
 
 }  // namespace
 
-const std::vector<DialogueCase>& dialogue_cases() {
-    static const std::vector<DialogueCase> cases = make_cases();
-    return cases;
+DialogueRow::DialogueRow(DialogueCase dialogue)
+    : name_(dialogue.name), content_(std::make_shared<Content>(Content{{}, std::move(dialogue)})) {}
+
+DialogueRow::DialogueRow(std::string name, std::function<DialogueCase()> build)
+    : name_(std::move(name)), content_(std::make_shared<Content>(Content{std::move(build), {}})) {}
+
+const DialogueCase& DialogueRow::dialogue() const {
+    if (!content_->built) {
+        content_->built = content_->build();
+    }
+    return *content_->built;
+}
+
+std::string first_difference(std::string_view actual, std::string_view expected) {
+    const auto offset =
+        static_cast<std::size_t>(std::ranges::mismatch(actual, expected).in1 - actual.begin());
+    const std::size_t from = offset < 40 ? 0 : offset - 40;
+    return "outputs of " + std::to_string(actual.size()) + " and " +
+           std::to_string(expected.size()) + " bytes differ from byte " + std::to_string(offset) +
+           ": got " + ::testing::PrintToString(std::string(actual.substr(from, 80))) +
+           ", expected " + ::testing::PrintToString(std::string(expected.substr(from, 80)));
+}
+
+const std::vector<DialogueRow>& dialogue_rows() {
+    static const std::vector<DialogueRow> rows = [] {
+        std::vector<DialogueRow> all;
+        for (DialogueCase& dialogue : make_cases()) {
+            all.emplace_back(std::move(dialogue));
+        }
+        add_batch(all, "BatchOfResults", Mix::results, 1);
+        add_batch(all, "BatchOfDivisions", Mix::divisions, 2);
+        add_batch(all, "BatchOfMessages", Mix::messages, 3);
+        return all;
+    }();
+    return rows;
 }
 
 }  // namespace kalkulacka::testing

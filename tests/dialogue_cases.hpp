@@ -2,6 +2,9 @@
 // and the end-to-end tests.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,11 +25,36 @@ struct DialogueCase {
     int status;
 };
 
+// A row of the table of dialogues. Every test process lists every row, so a
+// long batch is built only when a test first asks for it; copies of a row
+// share what was built.
+class DialogueRow {
+public:
+    explicit DialogueRow(DialogueCase dialogue);
+    DialogueRow(std::string name, std::function<DialogueCase()> build);
+
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] const DialogueCase& dialogue() const;
+
+private:
+    struct Content {
+        std::function<DialogueCase()> build;
+        std::optional<DialogueCase> built;
+    };
+
+    std::string name_;
+    std::shared_ptr<Content> content_;
+};
+
 // Lets a failing case name itself in the test output.
-inline void PrintTo(const DialogueCase& dialogue, std::ostream* os) {
-    *os << dialogue.name;
+inline void PrintTo(const DialogueRow& row, std::ostream* os) {
+    *os << row.name();
 }
 
-const std::vector<DialogueCase>& dialogue_cases();
+const std::vector<DialogueRow>& dialogue_rows();
+
+// Where `actual` first departs from `expected`, with a little of each around
+// it: outputs of megabytes are too long to print whole.
+std::string first_difference(std::string_view actual, std::string_view expected);
 
 }  // namespace kalkulacka::testing

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <tuple>
@@ -17,38 +18,60 @@
 namespace kalkulacka::testing {
 namespace {
 
+// How the input arrives and how large the buffers are.
+struct Layout {
+    std::string name;
+    std::size_t piece;  // the most bytes one read gives
+    std::size_t input_buffer = buffer_size;
+    std::size_t output_buffer = buffer_size;
+};
+
+void PrintTo(const Layout& layout, std::ostream* os) {
+    *os << layout.name;
+}
+
 struct MemoryRun {
     std::string output;
     int status;
+    bool guards_intact;
 };
 
-MemoryRun run_in_memory(const std::string& input, std::size_t piece) {
-    MemorySource source(input, piece);
+MemoryRun run_in_memory(const std::string& input, const Layout& layout) {
+    MemorySource source(input, layout.piece);
     MemorySink sink;
-    ConsoleBuffers buffers;
+    ConsoleBuffers buffers(layout.input_buffer, layout.output_buffer);
     Output out(sink, buffers.output());
     Input in(source, out, buffers.input());
     const int status = run_dialogue(in, out);
-    return {sink.written(), status};
+    return {sink.written(), status, buffers.guards_intact()};
 }
 
-class DialogueInMemory : public ::testing::TestWithParam<std::tuple<DialogueCase, std::size_t>> {};
+constexpr std::size_t whole = std::size_t{1} << 30U;
 
+class DialogueInMemory : public ::testing::TestWithParam<std::tuple<DialogueRow, Layout>> {};
+
+// Every dialogue comes out the same however its input arrives and however
+// small the buffers are, and nothing is written outside the buffers.
 TEST_P(DialogueInMemory, WritesExpectedLines) {
-    const auto& [dialogue, piece] = GetParam();
-    const MemoryRun run = run_in_memory(dialogue.input, piece);
-    EXPECT_EQ(run.output, dialogue.output);
+    const auto& [row, layout] = GetParam();
+    const DialogueCase& dialogue = row.dialogue();
+    const MemoryRun run = run_in_memory(dialogue.input, layout);
+    EXPECT_TRUE(run.output == dialogue.output) << first_difference(run.output, dialogue.output);
     EXPECT_EQ(run.status, dialogue.status);
+    EXPECT_TRUE(run.guards_intact);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DialogueInMemory,
-                         ::testing::Combine(::testing::ValuesIn(dialogue_cases()),
-                                            ::testing::Values(std::size_t{1}, std::size_t{3},
-                                                              std::size_t{1} << 20)),
-                         [](const auto& test) {
-                             return std::get<0>(test.param).name + "_Piece" +
-                                    std::to_string(std::get<1>(test.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogueInMemory,
+    ::testing::Combine(
+        ::testing::ValuesIn(dialogue_rows()),
+        ::testing::Values(Layout{"Whole", whole}, Layout{"Piece3", 3}, Layout{"Piece1", 1},
+                          Layout{"SmallestOutput", whole, buffer_size, smallest_output_buffer},
+                          Layout{"SmallBuffers", 5, 7, smallest_output_buffer + 1},
+                          Layout{"OddBuffers", whole, 1000, 131})),
+    [](const auto& test) {
+        return std::get<0>(test.param).name() + "_" + std::get<1>(test.param).name;
+    });
 
 // A sink that fails every write, as a full device does.
 class FailingSink final : public Sink {
@@ -124,7 +147,7 @@ TEST(DialogueVolume, LongBatchComesOutWhole) {
         expected.append("\n").append(question);
     }
     expected += prompt;
-    const MemoryRun run = run_in_memory(input, 4093);
+    const MemoryRun run = run_in_memory(input, {"Piece4093", 4093});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.output == expected)
         << "outputs differ; sizes " << run.output.size() << " and " << expected.size();

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -176,6 +178,13 @@ void wire_stdout(Actions& actions, Stdout kind, Pipe& out) {
         case Stdout::pipe:
             actions.use(out.write, STDOUT_FILENO);
             break;
+        case Stdout::nonblocking_pipe:
+            // The flag belongs to the open pipe, which the child shares.
+            if (fcntl(out.write, F_SETFL, O_NONBLOCK) != 0) {
+                fail("fcntl");
+            }
+            actions.use(out.write, STDOUT_FILENO);
+            break;
         case Stdout::closed:
             actions.close(STDOUT_FILENO);
             break;
@@ -189,11 +198,13 @@ void wire_stdout(Actions& actions, Stdout kind, Pipe& out) {
     }
 }
 
-// Sends `input` and gathers the output until the child closes its end of
-// both output pipes, or time runs out. Closes the descriptors it is given.
-void exchange(pid_t child, std::string_view input, int& to_child, int& from_out, int& from_err,
-              Finished& finished) {
+// Sends `input`, at most `launch.piece` bytes a write, and gathers the
+// output until the child closes its end of both output pipes, or time runs
+// out. Closes the descriptors it is given.
+void exchange(pid_t child, std::string_view input, const Launch& launch, int& to_child,
+              int& from_out, int& from_err, Finished& finished) {
     const auto deadline = Clock::now() + patience;
+    const auto reading_starts = Clock::now() + launch.reader_delay;
     const std::size_t half = input.size() / 2;
     if (input.empty()) {
         close_fd(to_child);
@@ -201,9 +212,16 @@ void exchange(pid_t child, std::string_view input, int& to_child, int& from_out,
     fcntl(to_child, F_SETFL, O_NONBLOCK);
     while (from_out >= 0 || from_err >= 0) {
         finished.peak_rss_kib = std::max(finished.peak_rss_kib, peak_resident_kib(child));
-        std::array<pollfd, 3> fds{pollfd{to_child, POLLOUT, 0}, pollfd{from_out, POLLIN, 0},
+        const bool reading = Clock::now() >= reading_starts;
+        std::array<pollfd, 3> fds{pollfd{to_child, POLLOUT, 0},
+                                  pollfd{reading ? from_out : -1, POLLIN, 0},
                                   pollfd{from_err, POLLIN, 0}};
-        const int ready = poll(fds.data(), fds.size(), milliseconds_until(deadline));
+        const int wait =
+            milliseconds_until(reading ? deadline : std::min(deadline, reading_starts));
+        const int ready = poll(fds.data(), fds.size(), wait);
+        if (ready == 0 && !reading) {
+            continue;
+        }
         if (ready == 0) {
             finished.timed_out = true;
             kill(child, SIGKILL);
@@ -214,7 +232,7 @@ void exchange(pid_t child, std::string_view input, int& to_child, int& from_out,
         }
         if (fds[0].revents != 0) {
             const ssize_t sent =
-                write(to_child, input.data(), std::min<std::size_t>(input.size(), 65536));
+                write(to_child, input.data(), std::min(input.size(), launch.piece));
             if (sent > 0) {
                 input.remove_prefix(static_cast<std::size_t>(sent));
             }
@@ -237,13 +255,20 @@ void exchange(pid_t child, std::string_view input, int& to_child, int& from_out,
     close_fd(from_err);
 }
 
-int wait_for(pid_t child) {
+std::chrono::microseconds as_duration(const timeval& time) {
+    return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+}
+
+// Waits for the child to end; its status, and the processor time it used.
+int wait_for(pid_t child, std::chrono::microseconds& cpu_time) {
     int wait_status = 0;
-    while (waitpid(child, &wait_status, 0) < 0) {
+    rusage usage{};
+    while (wait4(child, &wait_status, 0, &usage) < 0) {
         if (errno != EINTR) {
-            fail("waitpid");
+            fail("wait4");
         }
     }
+    cpu_time = as_duration(usage.ru_utime) + as_duration(usage.ru_stime);
     return decode(wait_status);
 }
 
@@ -265,8 +290,8 @@ Finished run_program(std::string_view input, const Launch& launch) {
         close_fd(in.write);
     }
     Finished finished;
-    exchange(child, input, in.write, out.read, err.read, finished);
-    finished.status = wait_for(child);
+    exchange(child, input, launch, in.write, out.read, err.read, finished);
+    finished.status = wait_for(child, finished.cpu_time);
     return finished;
 }
 

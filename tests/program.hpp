@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,21 +16,25 @@ namespace kalkulacka::testing {
 // What the child's standard input is.
 enum class Stdin { pipe, closed, directory };
 // What the child's standard output is.
-enum class Stdout { pipe, closed, full_device, reader_gone };
+enum class Stdout { pipe, nonblocking_pipe, closed, full_device, reader_gone };
 
 struct Launch {
     Stdin in = Stdin::pipe;
     Stdout out = Stdout::pipe;
     std::vector<std::string> arguments;
-    long stack_limit_kib = 0;  // the child's stack limit, if not 0
+    long stack_limit_kib = 0;   // the child's stack limit, if not 0
+    std::size_t piece = 65536;  // the most bytes of input sent at once
+    // How long the output is left unread at first, to make a slow reader.
+    std::chrono::milliseconds reader_delay{0};
 };
 
 struct Finished {
     std::string out;
     std::string err;
-    int status = -1;                // the exit status, or 128 plus the signal that ended it
-    long peak_rss_kib = 0;          // the peak resident memory seen while it ran
-    long peak_rss_kib_halfway = 0;  // the same, once half the input was sent
+    int status = -1;                        // the exit status, or 128 plus the signal that ended it
+    long peak_rss_kib = 0;                  // the peak resident memory seen while it ran
+    long peak_rss_kib_halfway = 0;          // the same, once half the input was sent
+    std::chrono::microseconds cpu_time{0};  // the processor time it used
     bool timed_out = false;
 };
 

@@ -1,28 +1,57 @@
 // The built program through real pipes: whole dialogues, I/O failures, memory.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <tuple>
 
+#include "batch.hpp"
 #include "dialogue_cases.hpp"
 #include "program.hpp"
 
 namespace kalkulacka::testing {
 namespace {
 
-class Program : public ::testing::TestWithParam<DialogueCase> {};
+class Program : public ::testing::TestWithParam<std::tuple<DialogueRow, std::size_t>> {};
 
+// Each dialogue through real pipes, its input sent whole or a few bytes at
+// a time.
 TEST_P(Program, WritesExpectedBytesAndStatus) {
-    const DialogueCase& dialogue = GetParam();
-    const Finished run = run_program(dialogue.input);
+    const auto& [row, piece] = GetParam();
+    const DialogueCase& dialogue = row.dialogue();
+    Launch launch;
+    launch.piece = piece;
+    const Finished run = run_program(dialogue.input, launch);
     ASSERT_FALSE(run.timed_out);
-    EXPECT_EQ(run.out, dialogue.output);
+    EXPECT_TRUE(run.out == dialogue.output) << first_difference(run.out, dialogue.output);
     EXPECT_EQ(run.status, dialogue.status);
     EXPECT_EQ(run.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Program, ::testing::ValuesIn(dialogue_cases()),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Program,
+                         ::testing::Combine(::testing::ValuesIn(dialogue_rows()),
+                                            ::testing::Values(std::size_t{65536}, std::size_t{7})),
+                         [](const auto& test) {
+                             return std::get<0>(test.param).name() + "_Piece" +
+                                    std::to_string(std::get<1>(test.param));
+                         });
+
+// A reader slower than the program, on a non-blocking standard output: the
+// program waits for room rather than failing or spinning, and every byte
+// arrives.
+TEST(ProgramNonBlocking, SlowReaderGetsEveryByte) {
+    const DialogueCase batch = make_batch("", Mix::divisions, 4000, 4);
+    Launch launch;
+    launch.out = Stdout::nonblocking_pipe;
+    launch.reader_delay = std::chrono::milliseconds(300);
+    const Finished run = run_program(batch.input, launch);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_TRUE(run.out == batch.output) << first_difference(run.out, batch.output);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_LT(run.cpu_time, std::chrono::milliseconds(150)) << "the program spins while it waits";
+}
 
 TEST(ProgramArguments, AreIgnored) {
     Launch launch;
@@ -35,19 +64,13 @@ TEST(ProgramArguments, AreIgnored) {
 // The buffers are not on the stack: the program runs under a 64 KiB stack
 // limit, smaller than the two buffers together.
 TEST(ProgramResources, RunsUnderSmallStack) {
+    const DialogueCase batch = make_batch("", Mix::messages, 4000, 5);
     Launch launch;
     launch.stack_limit_kib = 64;
-    std::string input;
-    std::string expected = prompt;
-    for (int i = 0; i < 20000; ++i) {
-        input += "-2147483648/-7\na\n";
-        expected += "-2147483648/-7=306783378\n-2147483648%-7=-2\n" + question + prompt;
-    }
-    const Finished run = run_program(input, launch);
+    const Finished run = run_program(batch.input, launch);
     ASSERT_FALSE(run.timed_out);
+    EXPECT_TRUE(run.out == batch.output) << first_difference(run.out, batch.output);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.out == expected)
-        << "output sizes " << run.out.size() << " and " << expected.size();
 }
 
 struct FailureCase {

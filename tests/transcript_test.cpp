@@ -11,14 +11,14 @@
 namespace kalkulacka::testing {
 namespace {
 
-class TranscriptOfCase : public ::testing::TestWithParam<DialogueCase> {};
+class TranscriptOfCase : public ::testing::TestWithParam<DialogueRow> {};
 
 TEST_P(TranscriptOfCase, IsAccepted) {
-    EXPECT_EQ(find_transcript_fault(GetParam().output), std::nullopt);
+    EXPECT_EQ(find_transcript_fault(GetParam().dialogue().output), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TranscriptOfCase, ::testing::ValuesIn(dialogue_cases()),
-                         [](const auto& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, TranscriptOfCase, ::testing::ValuesIn(dialogue_rows()),
+                         [](const auto& test) { return test.param.name(); });
 
 struct Faulty {
     std::string name;
