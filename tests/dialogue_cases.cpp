@@ -100,12 +100,18 @@ std::vector<DialogueCase> make_cases() {
          0},
         {"HundredNines", "1+" + nines + "\n1+1\nn\n", prompt + retry + "1+1=2\n" + question, 0},
         {"TooLargeAtEnd", "1+" + nines, prompt + retry, 0},
+        {"SmallestTimesTen", "-21474836480+1\n1+1\nn\n", prompt + retry + "1+1=2\n" + question,
+         0},
+        {"WrapsPast64Bits", "1+18446744073709551617\n1+1\nn\n",
+         prompt + retry + "1+1=2\n" + question, 0},
         {"ManyLeadingZeros", "00000000000000000002147483647+0\nn\n",
          cycle("2147483647+0=2147483647\n"), 0},
         {"SmallestOperand", "-2147483648+0\nn\n", cycle("-2147483648+0=-2147483648\n"), 0},
 
         // Every byte is data.
         {"CarriageReturnOperator", "1\r1\nn\n", cycle(unknown_operator), 0},
+        {"ColonOperator", "1:2\nn\n", cycle(unknown_operator), 0},
+        {"SlashBeforeDigits", "1+/2\n1+1\nn\n", prompt + retry + "1+1=2\n" + question, 0},
         {"HighByteOperator",
          "1\xff"
          "1\nn\n",
