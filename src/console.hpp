@@ -64,19 +64,20 @@ public:
         put_after_flush(text);
     }
 
-    // Room for at least `size` bytes at the end of the buffer, after a flush if need be, to build a
-    // text in place; commit() keeps it.
+    // Room for at least `size` bytes at the end of the buffer, after a
+    // flush if need be, to build a text in place; commit() keeps it.
     std::span<char> room(std::size_t size) {
         if (size > buffer_.size() - used_) {
             flush();
         }
-        return std::span(buffer_).subspan(used_);
+        return buffer_.subspan(used_);
     }
 
     // Keeps the first `count` bytes put in the room.
     void commit(std::size_t count) { used_ += count; }
 
-    // Writes what is buffered; false once any write has failed.
+    // Writes what is buffered; false once any write has failed. After a
+    // failure, output is dropped.
     bool flush();
 
 private:
@@ -131,25 +132,24 @@ public:
     // Takes `count` of the bytes that buffered() has just shown.
     void advance(std::size_t count) { next_ += count; }
 
-    // Throws away bytes up to and including the next newline; false if the
-    // input ended first. Most often the newline is the very next byte.
-    bool skip_line() {
+    // Throws away bytes up to and including the next newline, or to the end
+    // of input. Most often the newline is the very next byte.
+    void skip_line() {
         if (peek() == '\n') {
             skip();
-            return true;
+            return;
         }
-        return skip_past_newline();
+        skip_past_newline();
     }
 
-    // True if input stopped on an error rather than at its end: a failed
-    // read, or output that could not be written before a wait.
+    // True if a read failed, rather than found the end of input.
     [[nodiscard]] bool failed() const { return state_ == State::failed; }
 
 private:
     enum class State { open, ended, failed };
 
     static int as_byte(char c) { return static_cast<unsigned char>(c); }
-    bool skip_past_newline();
+    void skip_past_newline();
     bool refill();
 
     Source& source_;

@@ -103,9 +103,7 @@ ProblemRead read_problem_retrying(Input& in, Output& out) {
             return attempt;
         }
         out.put(retry);
-        if (!in.skip_line()) {
-            return {ReadStatus::ended, {}};
-        }
+        in.skip_line();
     }
 }
 
@@ -119,9 +117,7 @@ void converse(Input& in, Output& out) {
         }
         put_outcome(out, attempt.problem);
         out.put(question);
-        if (!in.skip_line()) {
-            return;
-        }
+        in.skip_line();
         const int v = in.get();
         if (v != 'a') {
             return;

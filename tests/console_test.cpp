@@ -26,7 +26,8 @@ namespace kalkulacka::testing {
 namespace {
 
 // One scripted result of a read or write: pass at most `count` bytes, or
-// fail with `error` when `count` is negative.
+// fail with `error` when `count` is negative. A count of 0 or more with an
+// error leaves that error in errno, as an earlier call may have.
 struct Step {
     ssize_t count;
     int error = 0;
@@ -47,8 +48,8 @@ public:
     ssize_t read(int /*fd*/, std::span<char> into) override {
         const Step step = next(reads_, read_at_);
         log.push_back(step.error == EAGAIN ? 'R' : 'r');
+        errno = step.error;
         if (step.count < 0) {
-            errno = step.error;
             return -1;
         }
         const std::size_t count =
@@ -61,8 +62,8 @@ public:
     ssize_t write(int /*fd*/, std::span<const char> bytes) override {
         const Step step = next(writes_, write_at_);
         log.push_back(step.error == EAGAIN ? 'W' : 'w');
+        errno = step.error;
         if (step.count < 0) {
-            errno = step.error;
             return -1;
         }
         const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(step.count));
@@ -86,7 +87,14 @@ public:
     int poll_error = 0;
 
 private:
-    static Step next(const std::vector<Step>& steps, std::size_t& at) {
+    // Past this many calls the run is looping, and every call fails.
+    static constexpr std::size_t most_calls = 10'000'000;
+    static constexpr Step runaway{-1, EIO};
+
+    Step next(const std::vector<Step>& steps, std::size_t& at) const {
+        if (log.size() > most_calls) {
+            return runaway;
+        }
         const Step step = steps[at];
         at = (at + 1) % steps.size();
         return step;
@@ -183,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DescriptorFailure,
     ::testing::Values(FailureCase{"ReadError", {{-1, EIO}}, {{100}}, 0},
                       FailureCase{"WriteError", {{100}}, {{-1, EPIPE}}, 0},
-                      FailureCase{"WriteOfNothing", {{100}}, {{0}}, 0},
+                      FailureCase{"WriteOfNothing", {{100}}, {{0, EINTR}}, 0},
                       FailureCase{"ReadWaitFails", {not_ready}, {{100}}, EBADF},
                       FailureCase{"WriteWaitFails", {{100}}, {not_ready}, EBADF}),
     [](const auto& test) { return test.param.name; });

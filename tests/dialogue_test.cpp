@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -34,6 +35,9 @@ struct MemoryRun {
     std::string output;
     int status;
     bool guards_intact;
+    std::size_t reads;
+    std::size_t reads_after_end;
+    std::size_t writes;
 };
 
 MemoryRun run_in_memory(const std::string& input, const Layout& layout) {
@@ -43,7 +47,8 @@ MemoryRun run_in_memory(const std::string& input, const Layout& layout) {
     Output out(sink, buffers.output());
     Input in(source, out, buffers.input());
     const int status = run_dialogue(in, out);
-    return {sink.written(), status, buffers.guards_intact()};
+    return {sink.written(),           status,       buffers.guards_intact(), source.reads(),
+            source.reads_after_end(), sink.writes()};
 }
 
 constexpr std::size_t whole = std::size_t{1} << 30U;
@@ -51,7 +56,9 @@ constexpr std::size_t whole = std::size_t{1} << 30U;
 class DialogueInMemory : public ::testing::TestWithParam<std::tuple<DialogueRow, Layout>> {};
 
 // Every dialogue comes out the same however its input arrives and however
-// small the buffers are, and nothing is written outside the buffers.
+// small the buffers are, and nothing is written outside the buffers. Once
+// the input has ended it is not read again. Output is written only when the
+// buffer is nearly full, before a read and at the end.
 TEST_P(DialogueInMemory, WritesExpectedLines) {
     const auto& [row, layout] = GetParam();
     const DialogueCase& dialogue = row.dialogue();
@@ -59,6 +66,10 @@ TEST_P(DialogueInMemory, WritesExpectedLines) {
     EXPECT_TRUE(run.output == dialogue.output) << first_difference(run.output, dialogue.output);
     EXPECT_EQ(run.status, dialogue.status);
     EXPECT_TRUE(run.guards_intact);
+    EXPECT_EQ(run.reads_after_end, 0U);
+    const std::size_t least_flushed =
+        std::max<std::size_t>(layout.output_buffer - smallest_output_buffer, 1);
+    EXPECT_LE(run.writes, run.output.size() / least_flushed + run.reads + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,15 +114,15 @@ TEST(DialogueFailure, FailedWriteStopsBeforeReading) {
 // a device does once it is full.
 class SinkFullAfterFirstWrite final : public Sink {
 public:
-    bool write(std::span<const char> /*bytes*/) override { return writes_++ == 0; }
+    bool write(std::span<const char> /*bytes*/) override { return writes++ == 0; }
 
-private:
-    int writes_ = 0;
+    int writes = 0;
 };
 
 // The write fails in mid-batch, when the buffer has filled; what is computed
 // after it, until the next read, must be dropped without overrunning the
-// buffer.
+// buffer, and nothing is written after the failure: a later write could
+// leave a gap in the middle of the transcript.
 TEST(DialogueFailure, FailedWriteInMidBatch) {
     std::string input;
     for (int i = 0; i < 20000; ++i) {
@@ -123,6 +134,7 @@ TEST(DialogueFailure, FailedWriteInMidBatch) {
     Output out(sink, buffers.output());
     Input in(source, out, buffers.input());
     EXPECT_EQ(run_dialogue(in, out), 1);
+    EXPECT_EQ(sink.writes, 2);
 }
 
 TEST(DialogueFailure, FailedReadEndsWithStatusOne) {
