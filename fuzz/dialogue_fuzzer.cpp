@@ -1,5 +1,6 @@
 // libFuzzer target: the program's dialogue over in-memory input, checked by
-// its transcript and by feeding the same input a byte at a time.
+// its transcript and by running the same input a byte at a time through
+// small buffers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,11 +22,18 @@ struct Run {
     int status;
 };
 
-Run run(std::string_view input, std::size_t piece) {
-    kalkulacka::MemorySource source(input, piece);
+// Buffer sizes and the most bytes a read gives.
+struct Layout {
+    std::size_t piece;
+    std::size_t input_buffer;
+    std::size_t output_buffer;
+};
+
+Run run(std::string_view input, const Layout& layout) {
+    kalkulacka::MemorySource source(input, layout.piece);
     kalkulacka::MemorySink sink;
-    std::vector<char> input_buffer(kalkulacka::buffer_size);
-    std::vector<char> output_buffer(kalkulacka::buffer_size);
+    std::vector<char> input_buffer(layout.input_buffer);
+    std::vector<char> output_buffer(layout.output_buffer);
     kalkulacka::Output out(sink, output_buffer);
     kalkulacka::Input in(source, out, input_buffer);
     const int status = kalkulacka::run_dialogue(in, out);
@@ -41,7 +49,7 @@ Run run(std::string_view input, std::size_t piece) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const Run whole = run(input, input.size());
+    const Run whole = run(input, {size, kalkulacka::buffer_size, kalkulacka::buffer_size});
     if (whole.status != 0) {
         fault("status " + std::to_string(whole.status) + " over memory");
     }
@@ -49,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             kalkulacka::find_transcript_fault(whole.output)) {
         fault(*problem);
     }
-    if (run(input, 1).output != whole.output) {
-        fault("output differs when the input comes a byte at a time");
+    // Small buffers, of sizes that vary with the input, fill and refill
+    // many times over even on short inputs.
+    const Layout small{1, 1 + size % 7, kalkulacka::smallest_output_buffer + size % 64};
+    if (run(input, small).output != whole.output) {
+        fault("output differs when the input comes a byte at a time through small buffers");
     }
     return 0;
 }

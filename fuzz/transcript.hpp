@@ -1,4 +1,5 @@
-// Checks a dialogue's output as a reader can, without a second calculator.
+// Checks a dialogue's output as a reader can: its lines, their order, and
+// each result line against 32-bit arithmetic done here.
 #pragma once
 
 #include <optional>
