@@ -9,6 +9,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "console.hpp"
@@ -40,15 +41,59 @@ struct MemoryRun {
     std::size_t writes;
 };
 
+// Input from memory whose reads are counted, and those made after it has
+// said that the input ended: at a terminal, such a read would wait for the
+// end of input a second time.
+class CountedSource final : public Source {
+public:
+    CountedSource(std::string_view bytes, std::size_t piece) : source_(bytes, piece) {}
+
+    std::optional<std::size_t> read(std::span<char> into) override {
+        ++reads;
+        reads_after_end += ended_ ? 1 : 0;
+        const std::optional<std::size_t> count = source_.read(into);
+        ended_ = count == 0;
+        return count;
+    }
+
+    std::size_t reads = 0;
+    std::size_t reads_after_end = 0;
+
+private:
+    MemorySource source_;
+    bool ended_ = false;
+};
+
+// Output to memory whose writes are counted.
+class CountedSink final : public Sink {
+public:
+    bool write(std::span<const char> bytes) override {
+        ++writes;
+        return sink_.write(bytes);
+    }
+
+    [[nodiscard]] const std::string& written() const { return sink_.written(); }
+
+    std::size_t writes = 0;
+
+private:
+    MemorySink sink_;
+};
+
 MemoryRun run_in_memory(const std::string& input, const Layout& layout) {
-    MemorySource source(input, layout.piece);
-    MemorySink sink;
+    CountedSource source(input, layout.piece);
+    CountedSink sink;
     ConsoleBuffers buffers(layout.input_buffer, layout.output_buffer);
     Output out(sink, buffers.output());
     Input in(source, out, buffers.input());
-    const int status = run_dialogue(in, out);
-    return {sink.written(),           status,       buffers.guards_intact(), source.reads(),
-            source.reads_after_end(), sink.writes()};
+    MemoryRun run{};
+    run.status = run_dialogue(in, out);
+    run.output = sink.written();
+    run.guards_intact = buffers.guards_intact();
+    run.reads = source.reads;
+    run.reads_after_end = source.reads_after_end;
+    run.writes = sink.writes;
+    return run;
 }
 
 constexpr std::size_t whole = std::size_t{1} << 30U;
