@@ -102,7 +102,12 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP Applications/Productivity)
-set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${KALKULACKA_MAINTAINER}")
+# The time stamps come from SOURCE_DATE_EPOCH and the build host is not recorded, so that one
+# commit gives one package.
+set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${KALKULACKA_MAINTAINER}
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_CHANGELOG_FILE "${package_files_dir}/changelog.rpm")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
