@@ -61,8 +61,10 @@ set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 
 # One release's heading as both formats want it; sets version, debian_date and rpm_date.
 macro(parse_heading line)
-    if(NOT "${line}" MATCHES "^## ([0-9][0-9.]*) - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-        message(FATAL_ERROR "CHANGELOG.md: a release heading is '## VERSION - YYYY-MM-DD': ${line}")
+    set(digits2 "[0-9][0-9]")
+    if(NOT "${line}" MATCHES "^## ([0-9][0-9.]*) - (${digits2}${digits2})-(${digits2})-(${digits2})$")
+        message(FATAL_ERROR "CHANGELOG.md: a release heading is '## VERSION - YYYY-MM-DD', "
+                            "not '${line}'")
     endif()
     set(version ${CMAKE_MATCH_1})
     set(year ${CMAKE_MATCH_2})
@@ -94,7 +96,8 @@ function(convert_changelog format out)
                     string(APPEND result "${NAME} (${version}) unstable; urgency=medium\n\n")
                     set(footer "\n -- ${MAINTAINER}  ${debian_date}\n\n")
                 else()
-                    string(APPEND result "* ${rpm_date} ${MAINTAINER} - ${version}-${RPM_RELEASE}\n")
+                    string(APPEND result
+                           "* ${rpm_date} ${MAINTAINER} - ${version}-${RPM_RELEASE}\n")
                     set(footer "\n")
                 endif()
                 set(in_release TRUE)

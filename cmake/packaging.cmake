@@ -1,11 +1,13 @@
-# Packages of kalkulacka: the files a plain install adds, the Debian and RPM packages (each an
-# install component of its own, as each distribution wants its files in its own form), CPack's
-# settings, and the source tarball (`dist`, a git archive of the last commit).
+# Packages of kalkulacka: what a plain install adds, the Debian and RPM packages (each an install
+# component of its own, as each distribution wants the files in its own form), CPack's settings,
+# and the source tarball (`dist`, a git archive of the last commit).
 
-set(KALKULACKA_MAINTAINER "kalkulacka maintainers <maintainers@users.noreply.c-seed-fafdbb8e.example>"
+set(KALKULACKA_MAINTAINER
+    "kalkulacka maintainers <maintainers@users.noreply.c-seed-fafdbb8e.example>"
     CACHE STRING "Maintainer named in the packages and their change logs")
 
-# The version is written in three places besides project(); a release that forgets one fails here.
+# The version is also written in the change log and the manual page; a release that forgets one
+# fails here.
 file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG.md" newest_release REGEX "^## " LIMIT_COUNT 1)
 if(NOT newest_release MATCHES "^## ${PROJECT_VERSION} - ")
     message(FATAL_ERROR "CHANGELOG.md: the newest release is '${newest_release}', "
@@ -40,7 +42,8 @@ if(KALKULACKA_GZIP)
         DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${script} VERBATIM)
     add_custom_command(OUTPUT ${package_files_dir}/copyright
         COMMAND ${make_file} -DKIND=copyright -DINPUT=${PROJECT_SOURCE_DIR}/packaging/copyright.in
-                -DLICENSE_FILE=${PROJECT_SOURCE_DIR}/LICENSE -DOUTPUT=${package_files_dir}/copyright -P ${script}
+                -DLICENSE_FILE=${PROJECT_SOURCE_DIR}/LICENSE
+                -DOUTPUT=${package_files_dir}/copyright -P ${script}
         DEPENDS ${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_SOURCE_DIR}/LICENSE
                 ${script} VERBATIM)
     add_custom_target(kalkulacka_package_files ALL DEPENDS
