@@ -34,7 +34,7 @@ bool Input::refill() {
     if (state_ != State::open || !output_.flush()) {
         return false;
     }
-    const std::optional<std::size_t> count = source_.read(buffer_);
+    const std::optional<std::size_t> count = source_.read(buffer_.first(buffer_.size() - 1));
     if (!count) {
         state_ = State::failed;
         return false;
@@ -45,6 +45,7 @@ bool Input::refill() {
     }
     next_ = 0;
     filled_ = *count;
+    buffer_[filled_] = sentinel;
     return true;
 }
 

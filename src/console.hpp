@@ -89,15 +89,25 @@ private:
     bool failed_ = false;
 };
 
-// Input read through a fixed buffer, one byte at a time. Before it waits for
-// more input it flushes `output`, so that whoever types sees every line first.
+// Input read through a fixed buffer, one byte at a time or a window at a
+// time. Before it waits for more input it flushes `output`, so that whoever
+// types sees every line first.
 class Input {
 public:
     // What peek() and get() give once the input has ended or failed.
     static constexpr int end = -1;
 
+    // The byte that always follows the buffered bytes. It is neither a
+    // digit nor white space, so a scan for either stops at the end of the
+    // window without a bound check of its own.
+    static constexpr char sentinel = '\0';
+
+    // Reads leave the last byte of `buffer` for the sentinel, so it must
+    // hold at least 2.
     Input(Source& source, Output& output, std::span<char> buffer)
-        : source_(source), output_(output), buffer_(buffer) {}
+        : source_(source), output_(output), buffer_(buffer) {
+        buffer_[0] = sentinel;
+    }
 
     // The next byte as 0 to 255, left in the stream; or `end`.
     int peek() {
@@ -119,6 +129,16 @@ public:
         return byte;
     }
 
+    // The bytes buffered now, without a refill: empty before the first one
+    // and once the input has ended or failed. The sentinel follows them.
+    [[nodiscard]] std::string_view window() const {
+        return {buffer_.data() + next_, filled_ - next_};
+    }
+
+    // How many bytes of the buffer may be read past the window: the
+    // sentinel and the part no read has reached.
+    [[nodiscard]] std::size_t readable_after_window() const { return buffer_.size() - filled_; }
+
     // The bytes buffered now, after a refill if there were none; empty
     // once the input has ended or failed. Lets a scan run through many
     // bytes before it says with advance() how far it took them.
@@ -126,10 +146,10 @@ public:
         if (next_ == filled_ && !refill()) {
             return {};
         }
-        return {buffer_.data() + next_, filled_ - next_};
+        return window();
     }
 
-    // Takes `count` of the bytes that buffered() has just shown.
+    // Takes `count` of the bytes that buffered() or window() has just shown.
     void advance(std::size_t count) { next_ += count; }
 
     // Throws away bytes up to and including the next newline, or to the end
@@ -154,7 +174,7 @@ private:
 
     Source& source_;
     Output& output_;
-    std::span<char> buffer_;  // only the filled part is ever read
+    std::span<char> buffer_;
     std::size_t next_ = 0;
     std::size_t filled_ = 0;
     State state_ = State::open;

@@ -1,14 +1,13 @@
 // The cycle of the dialogue and the lines it writes for each problem.
 #include "dialogue.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <cstring>
 #include <string_view>
 
 #include "arithmetic.hpp"
+#include "decimal.hpp"
 #include "problem.hpp"
 
 namespace kalkulacka {
@@ -22,30 +21,34 @@ constexpr std::string_view unknown_operator = "Chyba zadani!\n";
 constexpr std::string_view question = "Chces pokracovat? a-ano: \n";
 
 // Result lines of one problem, built in the output buffer: "a", the
-// operator, "b", "=", the result and a newline. The operands are formatted
-// once; the remainder line of a division copies them from the quotient line.
+// operator, "b", "=", the result and a newline. The operands are written
+// once, as typed when that is their plain form; the remainder line of a
+// division copies them from the quotient line.
 class ResultLines {
 public:
     // Takes room for both lines of a division at once, so the quotient line
     // is still in place when the remainder line copies from it.
-    ResultLines(Output& out, std::int32_t a, char c, std::int32_t b)
-        : out_(out), room_(out.room(2 * longest_result_line)) {
-        char* at = append(room_.data(), a);
-        operator_at_ = static_cast<std::size_t>(at - room_.data());
+    ResultLines(Output& out, const ProblemRead& read)
+        : out_(out), room_(out.room(2 * longest_result_line).data()) {
+        const auto [a, c, b] = read.problem;
+        char* at = put_operand(room_, a, read.a_text);
+        operator_at_ = static_cast<std::size_t>(at - room_);
         *at++ = c;
-        at = append(at, b);
+        at = put_operand(at, b, read.b_text);
         *at++ = '=';
-        operands_ = static_cast<std::size_t>(at - room_.data());
+        operands_ = static_cast<std::size_t>(at - room_);
     }
 
     // Writes the next line, with operator `c` and `result`.
     void put(char c, std::int32_t result) {
-        char* const line = room_.data() + used_;
+        char* const line = room_ + used_;
         if (used_ > 0) {
-            std::copy_n(room_.data(), operands_, line);
+            // All that the operands can take, copied whole: a copy of a
+            // fixed size needs no loop or call. The room has space for it.
+            std::memcpy(line, room_, longest_operands);
         }
         line[operator_at_] = c;
-        char* at = append(line + operands_, result);
+        char* at = write_decimal(line + operands_, result);
         *at++ = '\n';
         const auto length = static_cast<std::size_t>(at - line);
         out_.commit(length);
@@ -53,35 +56,45 @@ public:
     }
 
 private:
-    char* append(char* at, std::int32_t n) {
-        return std::to_chars(at, room_.data() + room_.size(), n).ptr;
+    // The text of "a", the operator, "b" and "=".
+    static constexpr std::size_t longest_operands = 2 * longest_decimal + 2;
+
+    // Writes an operand as typed, or formatted if its text is not known.
+    // The text is copied as a whole 16 bytes, which its reader leaves
+    // readable, and the line's room is long enough for that.
+    static char* put_operand(char* at, std::int32_t n, std::string_view text) {
+        if (text.empty()) {
+            return write_decimal(at, n);
+        }
+        std::memcpy(at, text.data(), 16);
+        return at + text.size();
     }
 
     Output& out_;
-    std::span<char> room_;
+    char* room_;
     std::size_t operator_at_ = 0;
     std::size_t operands_ = 0;
     std::size_t used_ = 0;
 };
 
-void put_outcome(Output& out, const Problem& problem) {
-    const auto [a, c, b] = problem;
+void put_outcome(Output& out, const ProblemRead& read) {
+    const auto [a, c, b] = read.problem;
     switch (c) {
         case '+':
-            ResultLines(out, a, c, b).put(c, wrapping_add(a, b));
+            ResultLines(out, read).put(c, wrapping_add(a, b));
             break;
         case '-':
-            ResultLines(out, a, c, b).put(c, wrapping_subtract(a, b));
+            ResultLines(out, read).put(c, wrapping_subtract(a, b));
             break;
         case '*':
-            ResultLines(out, a, c, b).put(c, wrapping_multiply(a, b));
+            ResultLines(out, read).put(c, wrapping_multiply(a, b));
             break;
         case '/':
         case '%':
             if (b == 0) {
                 out.put(zero_divisor);
             } else {
-                ResultLines lines(out, a, c, b);
+                ResultLines lines(out, read);
                 if (c == '/') {
                     lines.put('/', truncating_quotient(a, b));
                 }
@@ -115,7 +128,7 @@ void converse(Input& in, Output& out) {
         if (attempt.status != ReadStatus::read) {
             return;
         }
-        put_outcome(out, attempt.problem);
+        put_outcome(out, attempt);
         out.put(question);
         in.skip_line();
         const int v = in.get();

@@ -10,7 +10,8 @@
 int main() {
     // Static storage keeps the two buffers off the stack, so that the
     // program runs under a small stack limit.
-    static std::array<char, kalkulacka::buffer_size> input_buffer;
+    // One byte more of input buffer holds the sentinel after a full read.
+    static std::array<char, kalkulacka::buffer_size + 1> input_buffer;
     static std::array<char, kalkulacka::buffer_size> output_buffer;
     kalkulacka::SystemCalls calls;
     kalkulacka::DescriptorSource source(STDIN_FILENO, calls);

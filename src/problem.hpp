@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "console.hpp"
 
@@ -28,6 +29,12 @@ struct Problem {
 struct ProblemRead {
     ReadStatus status;
     Problem problem;
+    // Each operand's text as typed, where it is the operand's plain decimal
+    // form, so that it can be written out as it stands; empty where it is
+    // not, or not known. The texts lie in the input buffer and hold until
+    // the input is read again.
+    std::string_view a_text;
+    std::string_view b_text;
 };
 
 // Skips white space, then reads an optionally signed decimal integer. A
