@@ -149,6 +149,15 @@ public:
         return window();
     }
 
+    // Takes `bytes` if they are the next bytes buffered now; no refill.
+    bool take_if_buffered(std::string_view bytes) {
+        if (!window().starts_with(bytes)) {
+            return false;
+        }
+        next_ += bytes.size();
+        return true;
+    }
+
     // Takes `count` of the bytes that buffered() or window() has just shown.
     void advance(std::size_t count) { next_ += count; }
 

@@ -1,6 +1,7 @@
 // The cycle of the dialogue and the lines it writes for each problem.
 #include "dialogue.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,11 +15,15 @@ namespace kalkulacka {
 
 namespace {
 
-constexpr std::string_view prompt = "Zadej pocetni priklad:\n";
+// The question and the prompt of the next cycle, which a batch answered
+// "a" writes together.
+constexpr std::string_view question_and_prompt =
+    "Chces pokracovat? a-ano: \nZadej pocetni priklad:\n";
+constexpr std::string_view question = question_and_prompt.substr(0, 26);
+constexpr std::string_view prompt = question_and_prompt.substr(26);
 constexpr std::string_view retry = "Chyba, znovu:\n";
 constexpr std::string_view zero_divisor = "Nulou nedelim\n";
 constexpr std::string_view unknown_operator = "Chyba zadani!\n";
-constexpr std::string_view question = "Chces pokracovat? a-ano: \n";
 
 // Result lines of one problem, built in the output buffer: "a", the
 // operator, "b", "=", the result and a newline. The operands are written
@@ -43,9 +48,12 @@ public:
     void put(char c, std::int32_t result) {
         char* const line = room_ + used_;
         if (used_ > 0) {
-            // All that the operands can take, copied whole: a copy of a
-            // fixed size needs no loop or call. The room has space for it.
-            std::memcpy(line, room_, longest_operands);
+            // All that the operands can take, copied whole: copies of a
+            // fixed size need no loop or call. The room has space for it;
+            // through a copy aside, as a short first line overlaps it.
+            std::array<char, longest_operands> operands{};
+            std::memcpy(operands.data(), room_, longest_operands);
+            std::memcpy(line, operands.data(), longest_operands);
         }
         line[operator_at_] = c;
         char* at = write_decimal(line + operands_, result);
@@ -66,7 +74,7 @@ private:
         if (text.empty()) {
             return write_decimal(at, n);
         }
-        std::memcpy(at, text.data(), 16);
+        std::memcpy(at, text.data(), scan::text_readable);
         return at + text.size();
     }
 
@@ -120,19 +128,31 @@ ProblemRead read_problem_retrying(Input& in, Output& out) {
     }
 }
 
+// Asks whether to go on after a problem; true if the answer is "a".
+bool answered_yes(Input& in, Output& out) {
+    out.put(question);
+    in.skip_line();
+    return in.get() == 'a';
+}
+
 void converse(Input& in, Output& out) {
+    // ANO: every cycle begins with the prompt.
+    out.put(prompt);
     for (;;) {
-        // ANO: every cycle begins with the prompt.
-        out.put(prompt);
         const ProblemRead attempt = read_problem_retrying(in, out);
         if (attempt.status != ReadStatus::read) {
             return;
         }
         put_outcome(out, attempt);
-        out.put(question);
-        in.skip_line();
-        const int v = in.get();
-        if (v != 'a') {
+        // The end of the problem's line and the answer "a" on a line of its
+        // own, when they are buffered already: no wait comes between the
+        // question and the prompt, so they go out as one text. The newline
+        // after "a" is white space that the next problem would skip.
+        if (in.take_if_buffered("\na\n")) {
+            out.put(question_and_prompt);
+        } else if (answered_yes(in, out)) {
+            out.put(prompt);
+        } else {
             return;
         }
     }

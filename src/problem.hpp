@@ -1,10 +1,12 @@
 // Reading a problem, a number, an operator and a number, from the input stream.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "console.hpp"
+#include "scan.hpp"
 
 namespace kalkulacka {
 
@@ -32,7 +34,8 @@ struct ProblemRead {
     // Each operand's text as typed, where it is the operand's plain decimal
     // form, so that it can be written out as it stands; empty where it is
     // not, or not known. The texts lie in the input buffer and hold until
-    // the input is read again.
+    // the input is read again; scan::text_readable bytes can be read from
+    // the start of each.
     std::string_view a_text;
     std::string_view b_text;
 };
@@ -41,7 +44,41 @@ struct ProblemRead {
 // value outside the signed 32-bit range is malformed; its digits are taken.
 NumberRead read_number(Input& in);
 
+// Reads a problem as read_problem() does, a byte at a time and across
+// refills; gives no operand texts.
+ProblemRead read_problem_by_byte(Input& in);
+
+// Reads a problem that lies wholly inside the window into `read`; false,
+// with nothing taken, if it may reach past the window. Inline, as the
+// batch path of every cycle.
+inline bool read_problem_in_window(Input& in, ProblemRead& read) {
+    const std::string_view window = in.window();
+    const char* const begin = window.data();
+    const char* const end = begin + window.size();
+    scan::Window scan{begin, end, end + in.readable_after_window()};
+    scan::Outcome outcome = scan::number(scan, read.problem.a, read.a_text);
+    if (outcome == scan::Outcome::read) {
+        if (scan.at == end) {
+            return false;
+        }
+        read.problem.c = *scan.at++;
+        outcome = scan::number(scan, read.problem.b, read.b_text);
+    }
+    if (outcome == scan::Outcome::unfinished) {
+        return false;
+    }
+    read.status = outcome == scan::Outcome::read ? ReadStatus::read : ReadStatus::malformed;
+    in.advance(static_cast<std::size_t>(scan.at - begin));
+    return true;
+}
+
 // Reads a number, the very next byte whatever it is, and a number.
-ProblemRead read_problem(Input& in);
+inline ProblemRead read_problem(Input& in) {
+    ProblemRead read{};
+    if (read_problem_in_window(in, read)) {
+        return read;
+    }
+    return read_problem_by_byte(in);
+}
 
 }  // namespace kalkulacka
