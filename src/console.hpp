@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -162,10 +163,20 @@ public:
     void advance(std::size_t count) { next_ += count; }
 
     // Throws away bytes up to and including the next newline, or to the end
-    // of input. Most often the newline is the very next byte.
+    // of input. Most often the newline is the very next byte, and else
+    // mostly within the window.
     void skip_line() {
-        if (peek() == '\n') {
+        // The sentinel stands where the window is empty, so the next byte
+        // can be looked at without a check.
+        if (buffer_[next_] == '\n') {
             skip();
+            return;
+        }
+        const std::string_view rest = window();
+        const void* const newline = std::memchr(rest.data(), '\n', rest.size());
+        if (newline != nullptr) {
+            next_ =
+                static_cast<std::size_t>(static_cast<const char*>(newline) - buffer_.data()) + 1;
             return;
         }
         skip_past_newline();

@@ -118,14 +118,13 @@ void put_outcome(Output& out, const ProblemRead& read) {
 // Reads a problem, asking again after each unreadable one, until one is
 // read or the input ends.
 ProblemRead read_problem_retrying(Input& in, Output& out) {
-    for (;;) {
-        const ProblemRead attempt = read_problem(in);
-        if (attempt.status != ReadStatus::malformed) {
-            return attempt;
-        }
+    ProblemRead attempt = read_problem(in);
+    while (attempt.status == ReadStatus::malformed) {
         out.put(retry);
         in.skip_line();
+        attempt = read_problem(in);
     }
+    return attempt;
 }
 
 // Asks whether to go on after a problem; true if the answer is "a".

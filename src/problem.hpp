@@ -75,10 +75,10 @@ inline bool read_problem_in_window(Input& in, ProblemRead& read) {
 // Reads a number, the very next byte whatever it is, and a number.
 inline ProblemRead read_problem(Input& in) {
     ProblemRead read{};
-    if (read_problem_in_window(in, read)) {
-        return read;
+    if (!read_problem_in_window(in, read)) {
+        read = read_problem_by_byte(in);
     }
-    return read_problem_by_byte(in);
+    return read;
 }
 
 }  // namespace kalkulacka
