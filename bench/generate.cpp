@@ -101,14 +101,15 @@ constexpr std::array<std::string_view, 5> junk_lines = {
 
 // Every cycle may hold any of the dialogue's detours: a retry before the
 // problem, a zero divisor, an unknown operator, junk after the problem, and
-// the answer "ano", whose "no" is read as a problem and retried.
+// the answer "ano", whose "no" is read as a problem and retried. The
+// operands are small, so that the detours weigh more than the digits.
 void errors_cycle(std::string& text, Random& random, long i, long problems) {
     if (chance(random, 0.4)) {
         text += pick(random, junk_lines);
     }
-    const std::int32_t a = batch_operand(random);
+    const std::int32_t a = uniform(random, -999, 999);
     char c = cycling_operator(i);
-    std::int32_t b = batch_operand(random);
+    std::int32_t b = uniform(random, -999, 999);
     if (chance(random, 0.2)) {
         c = pick(random, std::string_view("&x^ =!"));
     } else if (chance(random, 0.25)) {
