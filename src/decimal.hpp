@@ -40,7 +40,7 @@ constexpr unsigned digit_count(std::uint32_t u) {
 
 // Two digits in one copy of a fixed size, which needs no loop or call.
 inline void put_pair(char* at, std::uint32_t pair) {
-    std::memcpy(at, &digit_pairs[2 * pair], 2);
+    std::memcpy(at, &digit_pairs[std::size_t{2} * pair], 2);
 }
 
 }  // namespace decimal_detail

@@ -19,8 +19,9 @@ namespace {
 // "a" writes together.
 constexpr std::string_view question_and_prompt =
     "Chces pokracovat? a-ano: \nZadej pocetni priklad:\n";
-constexpr std::string_view question = question_and_prompt.substr(0, 26);
-constexpr std::string_view prompt = question_and_prompt.substr(26);
+constexpr std::size_t question_length = question_and_prompt.find('\n') + 1;
+constexpr std::string_view question = question_and_prompt.substr(0, question_length);
+constexpr std::string_view prompt = question_and_prompt.substr(question_length);
 constexpr std::string_view retry = "Chyba, znovu:\n";
 constexpr std::string_view zero_divisor = "Nulou nedelim\n";
 constexpr std::string_view unknown_operator = "Chyba zadani!\n";
@@ -68,8 +69,8 @@ private:
     static constexpr std::size_t longest_operands = 2 * longest_decimal + 2;
 
     // Writes an operand as typed, or formatted if its text is not known.
-    // The text is copied as a whole 16 bytes, which its reader leaves
-    // readable, and the line's room is long enough for that.
+    // The text is copied in one copy of a fixed size, as many bytes as its
+    // reader leaves readable; the room of the lines is long enough for that.
     static char* put_operand(char* at, std::int32_t n, std::string_view text) {
         if (text.empty()) {
             return write_decimal(at, n);
@@ -131,11 +132,13 @@ ProblemRead read_problem_retrying(Input& in, Output& out) {
 bool answered_yes(Input& in, Output& out) {
     out.put(question);
     in.skip_line();
-    return in.get() == 'a';
+    const int v = in.get();
+    return v == 'a';
 }
 
 void converse(Input& in, Output& out) {
-    // ANO: every cycle begins with the prompt.
+    // ANO: every cycle begins with the prompt, written here for the first
+    // and after the answer "a" for the others.
     out.put(prompt);
     for (;;) {
         const ProblemRead attempt = read_problem_retrying(in, out);

@@ -9,8 +9,8 @@
 
 int main() {
     // Static storage keeps the two buffers off the stack, so that the
-    // program runs under a small stack limit.
-    // One byte more of input buffer holds the sentinel after a full read.
+    // program runs under a small stack limit. The input buffer's byte more
+    // holds the sentinel after a full read.
     static std::array<char, kalkulacka::buffer_size + 1> input_buffer;
     static std::array<char, kalkulacka::buffer_size> output_buffer;
     kalkulacka::SystemCalls calls;

@@ -117,7 +117,7 @@ inline Outcome number(Window& window, std::int32_t& value, std::string_view& tex
             ++at;
             break;
         }
-        magnitude = magnitude * 100 + first * 10 + second;
+        magnitude = magnitude * 100 + std::uint64_t{first * 10 + second};
         at += 2;
     }
     window.at = at;

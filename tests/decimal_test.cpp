@@ -49,8 +49,8 @@ Written written_text(std::int32_t n) {
     std::array<char, longest_decimal + 8> room{};
     room.fill(fill);
     char* const end = write_decimal(room.data(), n);
-    const bool within = std::all_of(room.begin() + longest_decimal, room.end(),
-                                    [](char c) { return c == fill; });
+    const bool within =
+        std::all_of(room.begin() + longest_decimal, room.end(), [](char c) { return c == fill; });
     return {std::string(room.data(), end), within};
 }
 
