@@ -34,7 +34,8 @@ bool Input::refill() {
     if (state_ != State::open || !output_.flush()) {
         return false;
     }
-    const std::optional<std::size_t> count = source_.read(buffer_.first(buffer_.size() - 1));
+    const std::size_t room = buffer_.size() > 1 ? buffer_.size() - 1 : 1;
+    const std::optional<std::size_t> count = source_.read(buffer_.first(room));
     if (!count) {
         state_ = State::failed;
         return false;
@@ -45,7 +46,9 @@ bool Input::refill() {
     }
     next_ = 0;
     filled_ = *count;
-    buffer_[filled_] = sentinel;
+    if (filled_ < buffer_.size()) {
+        buffer_[filled_] = sentinel;
+    }
     return true;
 }
 

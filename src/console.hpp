@@ -103,8 +103,8 @@ public:
     // window without a bound check of its own.
     static constexpr char sentinel = '\0';
 
-    // Reads leave the last byte of `buffer` for the sentinel, so it must
-    // hold at least 2.
+    // Reads leave the last byte of `buffer` for the sentinel. A buffer of
+    // one byte has no room for it, and is read a byte at a time only.
     Input(Source& source, Output& output, std::span<char> buffer)
         : source_(source), output_(output), buffer_(buffer) {
         buffer_[0] = sentinel;
@@ -131,13 +131,14 @@ public:
     }
 
     // The bytes buffered now, without a refill: empty before the first one
-    // and once the input has ended or failed. The sentinel follows them.
+    // and once the input has ended or failed.
     [[nodiscard]] std::string_view window() const {
         return {buffer_.data() + next_, filled_ - next_};
     }
 
     // How many bytes of the buffer may be read past the window: the
-    // sentinel and the part no read has reached.
+    // sentinel and the part no read has reached. None only in a buffer of
+    // one byte, full, which has no sentinel.
     [[nodiscard]] std::size_t readable_after_window() const { return buffer_.size() - filled_; }
 
     // The bytes buffered now, after a refill if there were none; empty
@@ -166,13 +167,11 @@ public:
     // of input. Most often the newline is the very next byte, and else
     // mostly within the window.
     void skip_line() {
-        // The sentinel stands where the window is empty, so the next byte
-        // can be looked at without a check.
-        if (buffer_[next_] == '\n') {
+        const std::string_view rest = window();
+        if (!rest.empty() && rest.front() == '\n') {
             skip();
             return;
         }
-        const std::string_view rest = window();
         const void* const newline = std::memchr(rest.data(), '\n', rest.size());
         if (newline != nullptr) {
             next_ =

@@ -49,13 +49,17 @@ NumberRead read_number(Input& in);
 ProblemRead read_problem_by_byte(Input& in);
 
 // Reads a problem that lies wholly inside the window into `read`; false,
-// with nothing taken, if it may reach past the window. Inline, as the
-// batch path of every cycle.
+// with nothing taken, if it may reach past the window or no sentinel
+// follows the window. Inline, as the batch path of every cycle.
 inline bool read_problem_in_window(Input& in, ProblemRead& read) {
+    const std::size_t readable = in.readable_after_window();
+    if (readable == 0) {
+        return false;
+    }
     const std::string_view window = in.window();
     const char* const begin = window.data();
     const char* const end = begin + window.size();
-    scan::Window scan{begin, end, end + in.readable_after_window()};
+    scan::Window scan{begin, end, end + readable};
     scan::Outcome outcome = scan::number(scan, read.problem.a, read.a_text);
     if (outcome == scan::Outcome::read) {
         if (scan.at == end) {
