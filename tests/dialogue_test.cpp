@@ -117,6 +117,19 @@ TEST_P(DialogueInMemory, WritesExpectedLines) {
     EXPECT_LE(run.writes, run.output.size() / least_flushed + run.reads + 1);
 }
 
+// The first problem of a run is read a byte at a time, as nothing is
+// buffered yet; after one cycle, a problem is mostly read from the
+// buffered input at once. The dialogue must come out the same either way.
+TEST_P(DialogueInMemory, SameAfterAnEarlierCycle) {
+    const auto& [row, layout] = GetParam();
+    const DialogueCase& dialogue = row.dialogue();
+    const MemoryRun run = run_in_memory("0+0\na\n" + dialogue.input, layout);
+    const std::string expected = prompt + "0+0=0\n" + question + dialogue.output;
+    EXPECT_TRUE(run.output == expected) << first_difference(run.output, expected);
+    EXPECT_EQ(run.status, dialogue.status);
+    EXPECT_TRUE(run.guards_intact);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DialogueInMemory,
     ::testing::Combine(
@@ -124,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Layout{"Whole", whole}, Layout{"Piece3", 3}, Layout{"Piece1", 1},
                           Layout{"SmallestOutput", whole, buffer_size, smallest_output_buffer},
                           Layout{"SmallBuffers", 5, 7, smallest_output_buffer + 1},
-                          Layout{"OddBuffers", whole, 1000, 131})),
+                          Layout{"OddBuffers", whole, 1000, 131},
+                          // An input buffer of one byte leaves no room for a sentinel
+                          // after it; one of two bytes holds one byte and the sentinel.
+                          Layout{"OneByteInput", whole, 1}, Layout{"TwoByteInput", whole, 2})),
     [](const auto& test) {
         return std::get<0>(test.param).name() + "_" + std::get<1>(test.param).name;
     });
