@@ -110,6 +110,7 @@ std::vector<DialogueCase> make_cases() {
         // Every byte is data.
         {"CarriageReturnOperator", "1\r1\nn\n", cycle(unknown_operator), 0},
         {"ColonOperator", "1:2\nn\n", cycle(unknown_operator), 0},
+        {"ColonAfterTwoDigits", "12:34\nn\n", cycle(unknown_operator), 0},
         {"SlashBeforeDigits", "1+/2\n1+1\nn\n", prompt + retry + "1+1=2\n" + question, 0},
         {"HighByteOperator",
          "1\xff"
