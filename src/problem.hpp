@@ -62,9 +62,8 @@ inline bool read_problem_in_window(Input& in, ProblemRead& read) {
     scan::Window scan{begin, end, end + readable};
     scan::Outcome outcome = scan::number(scan, read.problem.a, read.a_text);
     if (outcome == scan::Outcome::read) {
-        if (scan.at == end) {
-            return false;
-        }
+        // A number read stops before the end of the window, so the
+        // operator is inside it.
         read.problem.c = *scan.at++;
         outcome = scan::number(scan, read.problem.b, read.b_text);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <ostream>
@@ -144,6 +145,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) {
         return std::get<0>(test.param).name() + "_" + std::get<1>(test.param).name;
     });
+
+// The bytes that follow the input buffer in memory are no input: here they
+// are digits, which a scan that ran past a buffer of one or two bytes
+// would take as part of a number.
+TEST(DialogueBuffers, ReadsNothingPastTheInputBuffer) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{2}}) {
+        std::array<char, 24> storage{};
+        storage.fill('9');
+        storage.back() = 'x';
+        MemorySource source("12+3\na\n4*56\nn\n");
+        MemorySink sink;
+        std::array<char, smallest_output_buffer> output{};
+        Output out(sink, output);
+        Input in(source, out, std::span(storage).first(size));
+        EXPECT_EQ(run_dialogue(in, out), 0) << size;
+        EXPECT_EQ(sink.written(),
+                  prompt + "12+3=15\n" + question + prompt + "4*56=224\n" + question)
+            << size;
+    }
+}
 
 // A sink that fails every write, as a full device does.
 class FailingSink final : public Sink {
