@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "console.hpp"
 #include "console_buffers.hpp"
@@ -163,6 +164,23 @@ TEST(DialogueBuffers, ReadsNothingPastTheInputBuffer) {
         EXPECT_EQ(sink.written(),
                   prompt + "12+3=15\n" + question + prompt + "4*56=224\n" + question)
             << size;
+    }
+}
+
+// Buffers allocated at exactly their size, so that the sanitizer build
+// sees any byte read or written past them; the input buffer is small, so
+// that operands often lie near its end.
+TEST(DialogueBuffers, ExactlySizedBuffers) {
+    for (const DialogueRow& row : dialogue_rows()) {
+        const DialogueCase& dialogue = row.dialogue();
+        MemorySource source(dialogue.input);
+        MemorySink sink;
+        std::vector<char> input_buffer(20);
+        std::vector<char> output_buffer(smallest_output_buffer);
+        Output out(sink, output_buffer);
+        Input in(source, out, input_buffer);
+        EXPECT_EQ(run_dialogue(in, out), dialogue.status) << row.name();
+        EXPECT_TRUE(sink.written() == dialogue.output) << row.name();
     }
 }
 
