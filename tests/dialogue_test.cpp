@@ -151,6 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
 // are digits, which a scan that ran past a buffer of one or two bytes
 // would take as part of a number.
 TEST(DialogueBuffers, ReadsNothingPastTheInputBuffer) {
+    std::string expected = prompt;
+    expected.append("12+3=15\n").append(question).append(prompt);
+    expected.append("4*56=224\n").append(question);
     for (const std::size_t size : {std::size_t{1}, std::size_t{2}}) {
         std::array<char, 24> storage{};
         storage.fill('9');
@@ -161,9 +164,7 @@ TEST(DialogueBuffers, ReadsNothingPastTheInputBuffer) {
         Output out(sink, output);
         Input in(source, out, std::span(storage).first(size));
         EXPECT_EQ(run_dialogue(in, out), 0) << size;
-        EXPECT_EQ(sink.written(),
-                  prompt + "12+3=15\n" + question + prompt + "4*56=224\n" + question)
-            << size;
+        EXPECT_EQ(sink.written(), expected) << size;
     }
 }
 
