@@ -1,4 +1,4 @@
-// Console Source and Sink over POSIX file descriptors.
+// Console Source and Sink over POSIX file descriptors: the POSIX platform layer.
 #pragma once
 
 #include <sys/types.h>
@@ -23,8 +23,12 @@ public:
 
     virtual ssize_t read(int fd, std::span<char> into);
     virtual ssize_t write(int fd, std::span<const char> bytes);
-    // Waits until `fd` is ready for `events` (POLLIN or POLLOUT).
+    // Waits until `fd` is ready for `events` (POLLIN or POLLOUT) and gives
+    // the events poll reported for it (revents), or -1.
     virtual int poll(int fd, short events);
+    // The same wait done with select, for descriptors that poll cannot wait
+    // on (macOS reports POLLNVAL for a terminal): above 0 once ready, or -1.
+    virtual int select(int fd, short events);
 
 protected:
     SystemCalls(SystemCalls&&) = default;

@@ -1,5 +1,8 @@
-// The descriptor streams under injected faults: short counts, EINTR, EAGAIN and errors.
+// The descriptor streams under injected faults: short counts, EINTR, EAGAIN,
+// errors, and a poll that cannot wait on the descriptor (POLLNVAL, as macOS
+// reports for a terminal).
 #include <poll.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -77,14 +80,26 @@ public:
             errno = poll_error;
             return -1;
         }
+        return poll_invalid ? POLLNVAL : events;
+    }
+
+    int select(int /*fd*/, short events) override {
+        log.push_back(events == POLLIN ? 'I' : 'O');
+        if (select_error != 0) {
+            errno = select_error;
+            return -1;
+        }
         return 1;
     }
 
     std::string output;
     // One letter a call: r and w for reads and writes, R and W for those that
-    // found the descriptor not ready, i and o for waits to read and to write.
+    // found the descriptor not ready, i and o for polls to read and to write,
+    // I and O for the same waits done with select.
     std::string log;
     int poll_error = 0;
+    bool poll_invalid = false;  // poll reports POLLNVAL
+    int select_error = 0;
 
 private:
     // Past this many calls the run is looping, and every call fails.
@@ -139,6 +154,22 @@ int run_over(ScriptedCalls& calls) {
 
 class DescriptorFaults : public ::testing::TestWithParam<std::tuple<Faults, DialogueRow>> {};
 
+// Checks that each call that found the descriptor not ready is followed by
+// `waits`: the letters of the waits for reading, upper case for writing.
+void expect_waited(const std::string& log, const std::string& waits) {
+    std::string write_waits = waits;
+    for (char& c : write_waits) {
+        c = c == 'i' ? 'o' : 'O';
+    }
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i] == 'R' || log[i] == 'W') {
+            const std::string& expected = log[i] == 'R' ? waits : write_waits;
+            EXPECT_EQ(log.substr(i + 1, expected.size()), expected)
+                << "call " << i << " of " << log;
+        }
+    }
+}
+
 // Whatever the kernel does short of failing, the dialogue comes out whole,
 // in order, with its status; and a descriptor that is not ready is waited
 // for before it is asked again.
@@ -148,13 +179,7 @@ TEST_P(DescriptorFaults, DialogueComesOutIntact) {
     ScriptedCalls calls(dialogue.input, faults.reads, faults.writes);
     EXPECT_EQ(run_over(calls), dialogue.status);
     EXPECT_TRUE(calls.output == dialogue.output) << first_difference(calls.output, dialogue.output);
-    for (std::size_t i = 0; i < calls.log.size(); ++i) {
-        if (calls.log[i] == 'R' || calls.log[i] == 'W') {
-            const char wait = calls.log[i] == 'R' ? 'i' : 'o';
-            EXPECT_TRUE(i + 1 < calls.log.size() && calls.log[i + 1] == wait)
-                << "call " << i << " of " << calls.log;
-        }
-    }
+    expect_waited(calls.log, "i");
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, DescriptorFaults,
@@ -165,11 +190,30 @@ INSTANTIATE_TEST_SUITE_P(Patterns, DescriptorFaults,
                                     std::get<1>(test.param).name();
                          });
 
+class PollCannotWait : public ::testing::TestWithParam<DialogueRow> {};
+
+// Where poll cannot wait on the descriptor, each wait is done again with
+// select, and the dialogue comes out whole.
+TEST_P(PollCannotWait, SelectWaitsInstead) {
+    const DialogueCase& dialogue = GetParam().dialogue();
+    const Faults& mixed = fault_patterns().back();
+    ScriptedCalls calls(dialogue.input, mixed.reads, mixed.writes);
+    calls.poll_invalid = true;
+    EXPECT_EQ(run_over(calls), dialogue.status);
+    EXPECT_TRUE(calls.output == dialogue.output) << first_difference(calls.output, dialogue.output);
+    expect_waited(calls.log, "iI");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PollCannotWait, ::testing::ValuesIn(dialogue_rows()),
+                         [](const auto& test) { return test.param.name(); });
+
 struct FailureCase {
     std::string name;
     std::vector<Step> reads;
     std::vector<Step> writes;
     int poll_error;
+    bool poll_invalid = false;
+    int select_error = 0;
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* os) {
@@ -183,6 +227,8 @@ TEST_P(DescriptorFailure, EndsTheRunWithStatusOne) {
     const FailureCase& failure = GetParam();
     ScriptedCalls calls("1+1\na\n2+2\nn\n", failure.reads, failure.writes);
     calls.poll_error = failure.poll_error;
+    calls.poll_invalid = failure.poll_invalid;
+    calls.select_error = failure.select_error;
     EXPECT_EQ(run_over(calls), 1);
     EXPECT_LT(calls.log.size(), 10U) << calls.log;
 }
@@ -193,12 +239,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"WriteError", {{100}}, {{-1, EPIPE}}, 0},
                       FailureCase{"WriteOfNothing", {{100}}, {{0, EINTR}}, 0},
                       FailureCase{"ReadWaitFails", {not_ready}, {{100}}, EBADF},
-                      FailureCase{"WriteWaitFails", {{100}}, {not_ready}, EBADF}),
+                      FailureCase{"WriteWaitFails", {{100}}, {not_ready}, EBADF},
+                      // A descriptor that is not open: poll and select both refuse it.
+                      FailureCase{"ReadWaitRefused", {not_ready}, {{100}}, 0, true, EBADF},
+                      FailureCase{"WriteWaitRefused", {{100}}, {not_ready}, 0, true, EBADF}),
     [](const auto& test) { return test.param.name; });
 
-TEST(DescriptorWait, InterruptedWaitIsRetried) {
+class DescriptorWait : public ::testing::TestWithParam<bool> {};
+
+// An interrupted wait, by poll or by select, is waited again.
+TEST_P(DescriptorWait, InterruptedWaitIsRetried) {
     class InterruptedOnce final : public SystemCalls {
     public:
+        explicit InterruptedOnce(bool poll_invalid) : poll_invalid_(poll_invalid) {}
+
         ssize_t read(int /*fd*/, std::span<char> into) override {
             if (reads_++ == 0) {
                 errno = EAGAIN;
@@ -207,8 +261,15 @@ TEST(DescriptorWait, InterruptedWaitIsRetried) {
             into[0] = 'x';
             return 1;
         }
-        int poll(int /*fd*/, short /*events*/) override {
+        int poll(int /*fd*/, short events) override {
             if (polls_++ == 0) {
+                errno = EINTR;
+                return -1;
+            }
+            return poll_invalid_ ? POLLNVAL : events;
+        }
+        int select(int /*fd*/, short /*events*/) override {
+            if (selects_++ == 0) {
                 errno = EINTR;
                 return -1;
             }
@@ -216,14 +277,37 @@ TEST(DescriptorWait, InterruptedWaitIsRetried) {
         }
 
     private:
+        bool poll_invalid_;
         int reads_ = 0;
         int polls_ = 0;
+        int selects_ = 0;
     };
-    InterruptedOnce calls;
+    InterruptedOnce calls(GetParam());
     DescriptorSource source(0, calls);
     std::array<char, 4> buffer{};
     EXPECT_EQ(source.read(buffer), std::optional<std::size_t>{1});
     EXPECT_EQ(buffer[0], 'x');
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, DescriptorWait, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "Select" : "Poll"; });
+
+// The real waits, on a pipe with room and data: both poll and select come
+// back at once, as ready; and both refuse a descriptor that is not open.
+TEST(DescriptorWait, RealWaitsSeeAPipeReady) {
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    SystemCalls calls;
+    EXPECT_EQ(calls.poll(ends[1], POLLOUT) & POLLOUT, POLLOUT);
+    EXPECT_EQ(calls.select(ends[1], POLLOUT), 1);
+    ASSERT_EQ(calls.write(ends[1], std::string_view("x")), 1);
+    EXPECT_EQ(calls.poll(ends[0], POLLIN) & POLLIN, POLLIN);
+    EXPECT_EQ(calls.select(ends[0], POLLIN), 1);
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(calls.poll(ends[0], POLLIN) & POLLNVAL, POLLNVAL);
+    EXPECT_EQ(calls.select(ends[0], POLLIN), -1);
+    EXPECT_EQ(calls.select(-1, POLLIN), -1);
 }
 
 }  // namespace

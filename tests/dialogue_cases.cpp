@@ -165,4 +165,15 @@ const std::vector<DialogueRow>& dialogue_rows() {
     return rows;
 }
 
+std::string crlf(std::string_view text) {
+    std::string bytes;
+    for (const char c : text) {
+        if (c == '\n') {
+            bytes += '\r';
+        }
+        bytes += c;
+    }
+    return bytes;
+}
+
 }  // namespace kalkulacka::testing

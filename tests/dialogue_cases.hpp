@@ -57,4 +57,7 @@ const std::vector<DialogueRow>& dialogue_rows();
 // it: outputs of megabytes are too long to print whole.
 std::string first_difference(std::string_view actual, std::string_view expected);
 
+// `text` with each newline as CR LF, as lines end on Windows.
+std::string crlf(std::string_view text);
+
 }  // namespace kalkulacka::testing
