@@ -16,14 +16,18 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "program_under_test.hpp"
+
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
 
 namespace kalkulacka::testing {
 
@@ -40,11 +44,20 @@ struct Pipe {
     int write = -1;
 };
 
+// Keeps `fd` from the child, which gets only what the file actions give it.
+void close_on_exec(int fd) {
+    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        fail("fcntl");
+    }
+}
+
 Pipe make_pipe() {
     std::array<int, 2> ends{};
-    if (pipe2(ends.data(), O_CLOEXEC) != 0) {
-        fail("pipe2");
+    if (pipe(ends.data()) != 0) {
+        fail("pipe");
     }
+    close_on_exec(ends[0]);
+    close_on_exec(ends[1]);
     return {ends[0], ends[1]};
 }
 
@@ -82,34 +95,48 @@ private:
     posix_spawn_file_actions_t actions_{};
 };
 
-// The command that starts the program: the program itself, or a shell that
-// first lowers the stack limit to `stack_limit_kib`.
-std::vector<std::string> command(std::vector<std::string> arguments, long stack_limit_kib) {
-    std::vector<std::string> words{KALKULACKA_PROGRAM};
-    if (stack_limit_kib > 0) {
-        words = {"/bin/sh", "-c",
-                 "ulimit -s " + std::to_string(stack_limit_kib) + R"( && exec "$0" "$@")",
-                 KALKULACKA_PROGRAM};
-    }
+// How the program is started beyond its arguments.
+struct Start {
+    long stack_limit_kib = 0;        // lowered by a shell first, if not 0
+    std::string peak_memory_report;  // through kalkulacka_peak_memory, reporting here, if set
+};
+
+// The command that starts the program: the program itself, or its emulator;
+// the memory measurer in front of that; and a shell in front of it all that
+// first lowers the stack limit.
+std::vector<std::string> command(const std::vector<std::string>& arguments, const Start& start) {
+    std::vector<std::string> words(under_test::launcher);
+    words.emplace_back(under_test::program);
     words.insert(words.end(), arguments.begin(), arguments.end());
+    if (!start.peak_memory_report.empty()) {
+        words.insert(words.begin(),
+                     {std::string(under_test::peak_memory), start.peak_memory_report});
+    }
+    if (start.stack_limit_kib > 0) {
+        words.insert(words.begin(), {"/bin/sh", "-c",
+                                     "ulimit -s " + std::to_string(start.stack_limit_kib) +
+                                         R"( && exec "$0" "$@")"});
+    }
     return words;
 }
 
-pid_t spawn(const Actions& actions, std::vector<std::string> arguments = {},
-            long stack_limit_kib = 0) {
+pid_t spawn(const Actions& actions, const std::vector<std::string>& arguments = {},
+            const Start& start = {}) {
     ignore_sigpipe();
-    std::vector<std::string> words = command(std::move(arguments), stack_limit_kib);
-    const std::string path = words.front();
+    std::vector<std::string> words = command(arguments, start);
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (std::string& argument : words) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    std::array<char*, 1> envp{nullptr};
+    // The program reads no environment and gets none; an emulator or wine
+    // gets the tests' own (wine finds its prefix there).
+    std::array<char*, 1> no_environment{nullptr};
+    char** const environment = under_test::launcher.empty() ? no_environment.data() : environ;
     pid_t child = -1;
     const int error =
-        posix_spawn(&child, path.c_str(), actions.get(), nullptr, argv.data(), envp.data());
+        posix_spawnp(&child, argv[0], actions.get(), nullptr, argv.data(), environment);
     if (error != 0) {
         errno = error;
         fail("posix_spawn");
@@ -141,19 +168,37 @@ bool drain(int fd, std::string& into) {
     return count < 0 && errno == EINTR;
 }
 
-// The child's peak resident memory so far, from /proc; 0 once it has ended.
-// (The rusage of wait4 would not do: a child spawned by a large test process
-// inherits that process's peak.)
-long peak_resident_kib(pid_t child) {
-    std::ifstream status("/proc/" + std::to_string(child) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:")) {
-            return std::stol(line.substr(6));
+// A file for kalkulacka_peak_memory to report in, removed when done. The
+// measuring is left to that small process because a child of this large one
+// inherits its peak.
+class Report {
+public:
+    Report() {
+        std::array<char, 32> name{"/tmp/kalkulacka-peak-XXXXXX"};
+        const int fd = mkstemp(name.data());
+        if (fd < 0) {
+            fail("mkstemp");
         }
+        close(fd);
+        path_ = name.data();
     }
-    return 0;
-}
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+    ~Report() { static_cast<void>(std::remove(path_.c_str())); }  // gone already is as good
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+
+    // The peak it reports in KiB, 0 if none.
+    [[nodiscard]] long peak_kib() const {
+        std::ifstream file(path_);
+        long kib = 0;
+        file >> kib;
+        return kib;
+    }
+
+private:
+    std::string path_;
+};
 
 }  // namespace
 
@@ -168,7 +213,7 @@ void wire_stdin(Actions& actions, Stdin kind, const Pipe& in) {
             actions.close(STDIN_FILENO);
             break;
         case Stdin::directory:
-            actions.open(STDIN_FILENO, "/", O_RDONLY | O_DIRECTORY);
+            actions.open(STDIN_FILENO, "/", O_RDONLY);
             break;
     }
 }
@@ -205,13 +250,11 @@ void exchange(pid_t child, std::string_view input, const Launch& launch, int& to
               int& from_out, int& from_err, Finished& finished) {
     const auto deadline = Clock::now() + patience;
     const auto reading_starts = Clock::now() + launch.reader_delay;
-    const std::size_t half = input.size() / 2;
     if (input.empty()) {
         close_fd(to_child);
     }
     fcntl(to_child, F_SETFL, O_NONBLOCK);
     while (from_out >= 0 || from_err >= 0) {
-        finished.peak_rss_kib = std::max(finished.peak_rss_kib, peak_resident_kib(child));
         const bool reading = Clock::now() >= reading_starts;
         std::array<pollfd, 3> fds{pollfd{to_child, POLLOUT, 0},
                                   pollfd{reading ? from_out : -1, POLLIN, 0},
@@ -235,9 +278,6 @@ void exchange(pid_t child, std::string_view input, const Launch& launch, int& to
                 write(to_child, input.data(), std::min(input.size(), launch.piece));
             if (sent > 0) {
                 input.remove_prefix(static_cast<std::size_t>(sent));
-            }
-            if (finished.peak_rss_kib_halfway == 0 && input.size() <= half) {
-                finished.peak_rss_kib_halfway = peak_resident_kib(child);
             }
             if (input.empty() || (sent < 0 && errno == EPIPE)) {
                 close_fd(to_child);
@@ -282,7 +322,13 @@ Finished run_program(std::string_view input, const Launch& launch) {
     wire_stdin(actions, launch.in, in);
     wire_stdout(actions, launch.out, out);
     actions.use(err.write, STDERR_FILENO);
-    const pid_t child = spawn(actions, launch.arguments, launch.stack_limit_kib);
+    const Report report;
+    Start start;
+    start.stack_limit_kib = launch.stack_limit_kib;
+    if (launch.measure_peak) {
+        start.peak_memory_report = report.path();
+    }
+    const pid_t child = spawn(actions, launch.arguments, start);
     close_fd(in.read);
     close_fd(out.write);
     close_fd(err.write);
@@ -292,7 +338,34 @@ Finished run_program(std::string_view input, const Launch& launch) {
     Finished finished;
     exchange(child, input, launch, in.write, out.read, err.read, finished);
     finished.status = wait_for(child, finished.cpu_time);
+    if (launch.measure_peak) {
+        finished.peak_rss_kib = report.peak_kib();
+    }
     return finished;
+}
+
+std::string written(std::string_view text) {
+    std::string bytes;
+    for (const char c : text) {
+        if (c == '\n') {
+            bytes += under_test::line_end;
+        } else {
+            bytes += c;
+        }
+    }
+    return bytes;
+}
+
+bool launched_through_emulator() {
+    return !under_test::launcher.empty();
+}
+
+bool windows_program() {
+    return under_test::line_end == "\r\n";
+}
+
+bool has_full_device() {
+    return access("/dev/full", W_OK) == 0;
 }
 
 Conversation::Conversation(Channel channel, Reading reading) {
@@ -307,15 +380,16 @@ Conversation::Conversation(Channel channel, Reading reading) {
         from_child_ = out.read;
         child_out = out.write;
     } else {
-        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
             fail("posix_openpt");
         }
-        std::array<char, 128> name{};
-        if (ptsname_r(master, name.data(), name.size()) != 0) {
-            fail("ptsname_r");
+        close_on_exec(master);
+        const char* const name = ptsname(master);  // NOLINT(concurrency-mt-unsafe): one thread
+        if (name == nullptr) {
+            fail("ptsname");
         }
-        const int terminal = open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const int terminal = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
         termios mode{};
         if (terminal < 0 || tcgetattr(terminal, &mode) != 0) {
             fail("open terminal");
@@ -352,26 +426,50 @@ Conversation::~Conversation() {
     close_fd(from_child_);
 }
 
-::testing::AssertionResult Conversation::expect(std::string_view expected) {
+template <typename Done>
+bool Conversation::read_until(Done done) {
     const auto deadline = Clock::now() + patience;
-    while (pending_.size() < expected.size()) {
+    while (!done(pending_)) {
         pollfd entry{from_child_, POLLIN, 0};
         const int ready = poll(&entry, 1, milliseconds_until(deadline));
         if (ready == 0) {
-            return ::testing::AssertionFailure()
-                   << "timed out waiting for " << ::testing::PrintToString(std::string(expected))
-                   << ", got " << ::testing::PrintToString(pending_);
+            return false;
         }
         if (ready > 0 && !drain(from_child_, pending_)) {
             break;
         }
     }
-    if (std::string_view(pending_).substr(0, expected.size()) != expected) {
+    return true;
+}
+
+::testing::AssertionResult Conversation::expect(std::string_view expected) {
+    const std::string bytes = written(expected);
+    if (!read_until([&](const std::string& got) { return got.size() >= bytes.size(); })) {
         return ::testing::AssertionFailure()
-               << "expected " << ::testing::PrintToString(std::string(expected)) << ", got "
+               << "timed out waiting for " << ::testing::PrintToString(bytes) << ", got "
                << ::testing::PrintToString(pending_);
     }
-    pending_.erase(0, expected.size());
+    if (!pending_.starts_with(bytes)) {
+        return ::testing::AssertionFailure() << "expected " << ::testing::PrintToString(bytes)
+                                             << ", got " << ::testing::PrintToString(pending_);
+    }
+    pending_.erase(0, bytes.size());
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Conversation::expect_shown(std::string_view shown) {
+    std::size_t at = std::string::npos;
+    const bool in_time = read_until([&](const std::string& got) {
+        at = got.find(shown);
+        return at != std::string::npos;
+    });
+    if (at == std::string::npos) {
+        return ::testing::AssertionFailure()
+               << (in_time ? "ended" : "timed out") << " before showing "
+               << ::testing::PrintToString(std::string(shown)) << ", got "
+               << ::testing::PrintToString(pending_);
+    }
+    pending_.erase(0, at + shown.size());
     return ::testing::AssertionSuccess();
 }
 
@@ -396,20 +494,22 @@ void Conversation::close_input() {
 int Conversation::wait() {
     const auto deadline = Clock::now() + patience;
     int wait_status = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t ended = waitpid(child_, &wait_status, WNOHANG);
+        const pid_t ended = wait4(child_, &wait_status, WNOHANG, &usage);
         if (ended == child_) {
             break;
         }
         if (ended < 0 && errno != EINTR) {
-            fail("waitpid");
+            fail("wait4");
         }
         if (Clock::now() > deadline) {
             kill(child_, SIGKILL);
         }
-        usleep(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     child_ = -1;
+    cpu_time_ = as_duration(usage.ru_utime) + as_duration(usage.ru_stime);
     return decode(wait_status);
 }
 
@@ -417,22 +517,6 @@ bool Conversation::running() const {
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == 0;
-}
-
-long Conversation::cpu_ticks() const {
-    std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command name, which is in parentheses: state is
-    // the first, user and system time the 12th and 13th.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 0; i < 11; ++i) {
-        fields >> field;
-    }
-    long user = 0;
-    long system = 0;
-    fields >> user >> system;
-    return user + system;
 }
 
 }  // namespace kalkulacka::testing

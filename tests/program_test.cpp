@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "batch.hpp"
 #include "dialogue_cases.hpp"
@@ -25,9 +26,24 @@ TEST_P(Program, WritesExpectedBytesAndStatus) {
     launch.piece = piece;
     const Finished run = run_program(dialogue.input, launch);
     ASSERT_FALSE(run.timed_out);
-    EXPECT_TRUE(run.out == dialogue.output) << first_difference(run.out, dialogue.output);
+    const std::string expected = written(dialogue.output);
+    EXPECT_TRUE(run.out == expected) << first_difference(run.out, expected);
     EXPECT_EQ(run.status, dialogue.status);
     EXPECT_EQ(run.err, "");
+}
+
+// Lines that end in CR LF, as a Windows program writes them, read as the
+// same lines ending in LF.
+TEST_P(Program, ReadsCrLfLinesAsLfLines) {
+    const auto& [row, piece] = GetParam();
+    const DialogueCase& dialogue = row.dialogue();
+    Launch launch;
+    launch.piece = piece;
+    const Finished run = run_program(crlf(dialogue.input), launch);
+    ASSERT_FALSE(run.timed_out);
+    const std::string expected = written(dialogue.output);
+    EXPECT_TRUE(run.out == expected) << first_difference(run.out, expected);
+    EXPECT_EQ(run.status, dialogue.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Program,
@@ -48,7 +64,8 @@ TEST(ProgramNonBlocking, SlowReaderGetsEveryByte) {
     launch.reader_delay = std::chrono::milliseconds(300);
     const Finished run = run_program(batch.input, launch);
     ASSERT_FALSE(run.timed_out);
-    EXPECT_TRUE(run.out == batch.output) << first_difference(run.out, batch.output);
+    const std::string expected = written(batch.output);
+    EXPECT_TRUE(run.out == expected) << first_difference(run.out, expected);
     EXPECT_EQ(run.status, 0);
     EXPECT_LT(run.cpu_time, std::chrono::milliseconds(150)) << "the program spins while it waits";
 }
@@ -57,19 +74,23 @@ TEST(ProgramArguments, AreIgnored) {
     Launch launch;
     launch.arguments = {"--help", "-x", "7/2"};
     const Finished run = run_program("1+1\nn\n", launch);
-    EXPECT_EQ(run.out, prompt + "1+1=2\n" + question);
+    EXPECT_EQ(run.out, written(prompt + "1+1=2\n" + question));
     EXPECT_EQ(run.status, 0);
 }
 
 // The buffers are not on the stack: the program runs under a 64 KiB stack
 // limit, smaller than the two buffers together.
 TEST(ProgramResources, RunsUnderSmallStack) {
+    if (windows_program()) {
+        GTEST_SKIP() << "a Windows program's stack is set in its executable, not by ulimit";
+    }
     const DialogueCase batch = make_batch("", Mix::messages, 4000, 5);
     Launch launch;
     launch.stack_limit_kib = 64;
     const Finished run = run_program(batch.input, launch);
     ASSERT_FALSE(run.timed_out);
-    EXPECT_TRUE(run.out == batch.output) << first_difference(run.out, batch.output);
+    const std::string expected = written(batch.output);
+    EXPECT_TRUE(run.out == expected) << first_difference(run.out, expected);
     EXPECT_EQ(run.status, 0);
 }
 
@@ -88,6 +109,9 @@ class ProgramFailure : public ::testing::TestWithParam<FailureCase> {};
 // A failure of the program's own I/O is no dialogue: status 1, and quiet.
 TEST_P(ProgramFailure, EndsWithStatusOne) {
     const FailureCase& failure = GetParam();
+    if (failure.launch.out == Stdout::full_device && !has_full_device()) {
+        GTEST_SKIP() << "this system has no /dev/full";
+    }
     const Finished run = run_program(failure.input, failure.launch);
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 1);
@@ -105,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProgramFailure, FailedReadStillShowsThePrompt) {
     const Finished run = run_program("", {Stdin::directory, Stdout::pipe, {}});
-    EXPECT_EQ(run.out, prompt);
+    EXPECT_EQ(run.out, written(prompt));
     EXPECT_EQ(run.status, 1);
 }
 
@@ -137,17 +161,27 @@ void PrintTo(const LongLineCase& c, std::ostream* os) {
 class ProgramMemory : public ::testing::TestWithParam<LongLineCase> {};
 
 // A very long line streams through the fixed buffers: the program's peak
-// memory grows by less than 256 KiB over the second half of a 48 MiB line.
+// memory on a 48 MiB line is less than 256 KiB above its peak on a 1 MiB one.
 TEST_P(ProgramMemory, LongLineStreamsThrough) {
     const LongLineCase& c = GetParam();
-    const std::string input = c.before + std::string(std::size_t{48} << 20U, c.fill) + c.after;
-    const Finished run = run_program(input);
-    ASSERT_FALSE(run.timed_out);
-    EXPECT_TRUE(run.out == c.output)
-        << "output begins " << ::testing::PrintToString(run.out.substr(0, 200));
-    EXPECT_EQ(run.status, 0);
-    ASSERT_GT(run.peak_rss_kib_halfway, 0);
-    EXPECT_LT(run.peak_rss_kib - run.peak_rss_kib_halfway, 256);
+    Launch launch;
+    launch.measure_peak = !launched_through_emulator();
+    std::vector<long> peaks;
+    for (const std::size_t mib : {1U, 48U}) {
+        const std::string input = c.before + std::string(mib << 20U, c.fill) + c.after;
+        const Finished run = run_program(input, launch);
+        ASSERT_FALSE(run.timed_out);
+        EXPECT_TRUE(run.out == written(c.output))
+            << "output begins " << ::testing::PrintToString(run.out.substr(0, 200));
+        EXPECT_EQ(run.status, 0);
+        peaks.push_back(run.peak_rss_kib);
+    }
+    if (!launch.measure_peak) {
+        GTEST_SKIP() << "the output was right; peak memory is not measured, as it would be the "
+                        "emulator's or wine's";
+    }
+    ASSERT_GT(peaks[0], 0);
+    EXPECT_LT(peaks[1] - peaks[0], 256) << "peaks " << peaks[0] << " and " << peaks[1] << " KiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(
