@@ -78,18 +78,23 @@ std::optional<std::size_t> HandleSource::read(std::span<char> into) {
 
 bool HandleSink::write(std::span<const char> bytes) {
     std::uint32_t pause = 1;
+    std::size_t piece = bytes.size();
     while (!bytes.empty()) {
-        const Transfer done = calls_.write(handle_, bytes);
+        const Transfer done = calls_.write(handle_, bytes.first(std::min(piece, bytes.size())));
         if (done.error != ERROR_SUCCESS) {
             return false;
         }
         if (done.count > 0) {
+            piece = 2 * std::min(piece, bytes.size());
             bytes = bytes.subspan(done.count);
             pause = 1;
         } else {
-            // A non-blocking pipe that is full takes nothing for now.
+            // A non-blocking pipe that is full takes nothing for now; under
+            // wine it takes nothing, too, of a write larger than its room,
+            // so the pieces asked to go shrink while it waits.
             calls_.sleep(pause);
             pause = next_pause(pause);
+            piece = std::max<std::size_t>(piece / 2, 1);
         }
     }
     return true;

@@ -155,7 +155,7 @@ int run_over(ScriptedCalls& calls) {
 class DescriptorFaults : public ::testing::TestWithParam<std::tuple<Faults, DialogueRow>> {};
 
 // Checks that each call that found the descriptor not ready is followed by
-// `waits`: the letters of the waits for reading, upper case for writing.
+// exactly the waits `waits` (as for reading) before the next read or write.
 void expect_waited(const std::string& log, const std::string& waits) {
     std::string write_waits = waits;
     for (char& c : write_waits) {
@@ -163,8 +163,8 @@ void expect_waited(const std::string& log, const std::string& waits) {
     }
     for (std::size_t i = 0; i < log.size(); ++i) {
         if (log[i] == 'R' || log[i] == 'W') {
-            const std::string& expected = log[i] == 'R' ? waits : write_waits;
-            EXPECT_EQ(log.substr(i + 1, expected.size()), expected)
+            const std::size_t end = log.find_first_not_of("ioIO", i + 1);
+            EXPECT_EQ(log.substr(i + 1, end - (i + 1)), log[i] == 'R' ? waits : write_waits)
                 << "call " << i << " of " << log;
         }
     }
@@ -307,7 +307,26 @@ TEST(DescriptorWait, RealWaitsSeeAPipeReady) {
     close(ends[1]);
     EXPECT_EQ(calls.poll(ends[0], POLLIN) & POLLNVAL, POLLNVAL);
     EXPECT_EQ(calls.select(ends[0], POLLIN), -1);
+    errno = EINTR;
     EXPECT_EQ(calls.select(-1, POLLIN), -1);
+    EXPECT_EQ(errno, EBADF) << "a refusal that looks interrupted would be retried forever";
+}
+
+// select waits on standard input too, the terminal that macOS's poll
+// cannot wait on.
+TEST(DescriptorWait, SelectWaitsOnStandardInput) {
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    const int saved = dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
+    SystemCalls calls;
+    ASSERT_EQ(calls.write(ends[1], std::string_view("x")), 1);
+    EXPECT_EQ(calls.select(STDIN_FILENO, POLLIN), 1);
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    close(ends[0]);
+    close(ends[1]);
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ const std::vector<ReadCase>& read_cases() {
         {"LoneCrStays", "1\r1\n", false, "1\r1\n"},
         {"CrBeforeCrLf", "a\r\r\nb", false, "a\r\nb"},
         {"CrAtEnd", "abc\r", false, "abc\r"},
+        {"CrAtEndAfterNewlines", "\n\n\r", false, "\n\n\r"},
         {"OnlyCr", "\r", false, "\r"},
         {"LfThenCr", "\n\r", false, "\n\r"},
         {"EmptyLines", "\r\n\r\n\n", false, "\n\n\n"},
@@ -165,8 +166,35 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"Lines", {"Zadej\n", "7/2=3\n7%2=1\n"}, 1024},
                       WriteCase{"SmallestStaging", {"ab\n\ncd\n"}, 2},
                       WriteCase{"NewlineAtStagingEdge", {"abc\nd\n", "\n\nxyz"}, 4},
-                      WriteCase{"NoNewline", {"abcdefgh"}, 3}),
+                      WriteCase{"NoNewline", {"abcdefgh"}, 3}, WriteCase{"OneByte", {"x"}, 4},
+                      WriteCase{"OddTail", {"abc"}, 3}),
     [](const auto& test) { return test.param.name; });
+
+// A sink that counts its writes.
+class CountingSink final : public Sink {
+public:
+    bool write(std::span<const char> bytes) override {
+        ++writes;
+        return memory_.write(bytes);
+    }
+
+    int writes = 0;
+
+private:
+    MemorySink memory_;
+};
+
+// Staging twice the size of a text holds it whole however many newlines it
+// has, so it goes out in one write, one system call.
+TEST(TextWrite, TextThatFitsGoesOutInOneWrite) {
+    for (const std::string text : {"\n\n\n\n", "7/2=3\n7%2=1\n", "abc"}) {
+        CountingSink binary;
+        std::vector<char> staging(2 * text.size());
+        TextSink sink(binary, staging);
+        EXPECT_TRUE(sink.write(text));
+        EXPECT_EQ(binary.writes, 1) << ::testing::PrintToString(text);
+    }
+}
 
 // A sink that fails every write.
 class FailingSink final : public Sink {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -237,6 +239,77 @@ TEST(HandleRead, EndOfFileEndsTheInput) {
     HandleSource source(nullptr, calls);
     std::array<char, 4> buffer{};
     EXPECT_EQ(source.read(buffer), std::optional<std::size_t>{0});
+}
+
+// The real calls on handles that are not open fail, and so do the streams.
+TEST(HandleCalls, RealCallsOnNoHandleFail) {
+    HandleCalls calls;
+    HandleSource source(INVALID_HANDLE_VALUE, calls);
+    std::array<char, 16> buffer{};
+    EXPECT_EQ(source.read(buffer), std::nullopt);
+    HandleSink sink(INVALID_HANDLE_VALUE, calls);
+    EXPECT_FALSE(sink.write(std::string_view("1+1=2\r\n")));
+}
+
+// The processor time this process has used so far.
+std::chrono::microseconds processor_time() {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& time) {
+        return (std::uint64_t{time.dwHighDateTime} << 32U) | time.dwLowDateTime;
+    };
+    // FILETIME counts in units of 100 ns.
+    return std::chrono::microseconds((ticks(kernel) + ticks(user)) / 10);
+}
+
+// A pipe in non-blocking mode (PIPE_NOWAIT), really empty and really full:
+// the streams wait until the other end has read or written, a while later,
+// and use a fraction of that while in processor time.
+TEST(HandleCalls, RealNonBlockingPipeIsWaitedFor) {
+    constexpr auto delay = std::chrono::milliseconds(300);
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    ASSERT_NE(CreatePipe(&read_end, &write_end, nullptr, 4096), FALSE);
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    ASSERT_NE(SetNamedPipeHandleState(read_end, &mode, nullptr, nullptr), FALSE);
+    ASSERT_NE(SetNamedPipeHandleState(write_end, &mode, nullptr, nullptr), FALSE);
+    HandleCalls calls;
+
+    const auto reading_started = processor_time();
+    std::thread writer([&] {
+        std::this_thread::sleep_for(delay);
+        HandleSink(write_end, calls).write(std::string_view("6*7\r\n"));
+    });
+    HandleSource source(read_end, calls);
+    std::array<char, 16> buffer{};
+    EXPECT_EQ(source.read(buffer), std::optional<std::size_t>{5});
+    writer.join();
+    EXPECT_LT(processor_time() - reading_started, delay / 3) << "reading spins";
+
+    const std::string batch(100000, 'x');
+    std::string received;
+    const auto writing_started = processor_time();
+    std::thread reader([&] {
+        std::this_thread::sleep_for(delay);
+        HandleSource drain(read_end, calls);
+        std::array<char, 4096> chunk{};
+        while (received.size() < batch.size()) {
+            const std::optional<std::size_t> count = drain.read(chunk);
+            if (!count || *count == 0) {
+                break;
+            }
+            received.append(chunk.data(), *count);
+        }
+    });
+    EXPECT_TRUE(HandleSink(write_end, calls).write(batch));
+    reader.join();
+    EXPECT_LT(processor_time() - writing_started, delay / 3) << "writing spins";
+    EXPECT_TRUE(received == batch) << received.size() << " bytes of " << batch.size();
+    CloseHandle(read_end);
+    CloseHandle(write_end);
 }
 
 // The real calls on a real pipe: bytes go through, and a pipe whose writer
