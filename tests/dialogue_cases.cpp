@@ -121,6 +121,11 @@ std::vector<DialogueCase> make_cases() {
          "1\nn\n"s,
          cycle(unknown_operator), 0},
         {"NulInRejectedLine", "\0abc\n1+1\nn\n"s, prompt + retry + "1+1=2\n" + question, 0},
+        // Ctrl-Z ends the input only where typed at a Windows console.
+        {"CtrlZStartingLines",
+         "\x1a\n1+1\na\n\x1a"
+         "2+2\n3+3\nn\n",
+         prompt + retry + "1+1=2\n" + question + prompt + retry + "3+3=6\n" + question, 0},
         {"CrlfLines", "1+1\r\na\r\n2+2\r\nn\r\n", cycle("1+1=2\n") + cycle("2+2=4\n"), 0},
         {"WhiteSpaceBeforeNumbers", "\v\f\r\t 1+\v\f\r\t\n 2\nn\n", cycle("1+2=3\n"), 0},
     };
