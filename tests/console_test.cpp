@@ -2,6 +2,7 @@
 // errors, and a poll that cannot wait on the descriptor (POLLNVAL, as macOS
 // reports for a terminal).
 #include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -310,6 +311,24 @@ TEST(DescriptorWait, RealWaitsSeeAPipeReady) {
     errno = EINTR;
     EXPECT_EQ(calls.select(-1, POLLIN), -1);
     EXPECT_EQ(errno, EBADF) << "a refusal that looks interrupted would be retried forever";
+}
+
+// select refuses a descriptor that an fd_set cannot hold, rather than
+// write past the set.
+TEST(DescriptorWait, SelectRefusesDescriptorsPastTheSet) {
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe(ends.data()), 0);
+    SystemCalls calls;
+    ASSERT_EQ(calls.write(ends[1], std::string_view("x")), 1);
+    const int past = dup2(ends[0], FD_SETSIZE);
+    close(ends[0]);
+    close(ends[1]);
+    if (past != FD_SETSIZE) {
+        GTEST_SKIP() << "no descriptor numbered FD_SETSIZE can be opened here";
+    }
+    EXPECT_EQ(calls.select(past, POLLIN), -1);
+    EXPECT_EQ(errno, EBADF);
+    close(past);
 }
 
 // select waits on standard input too, the terminal that macOS's poll

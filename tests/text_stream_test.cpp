@@ -81,7 +81,8 @@ TEST_P(TextRead, GivesTheText) {
     const auto& [c, piece, room] = GetParam();
     CountingSource binary(c.bytes, piece);
     TextSource source(binary, c.console);
-    std::vector<char> buffer(room);
+    ConsoleBuffers buffers(room, 0);
+    const std::span<char> buffer = buffers.input();
     std::string text;
     for (int reads = 0; reads < 1000; ++reads) {
         const std::optional<std::size_t> count = source.read(buffer);
@@ -95,6 +96,7 @@ TEST_P(TextRead, GivesTheText) {
     const int reads = binary.reads;
     EXPECT_EQ(source.read(buffer), std::optional<std::size_t>{0});
     EXPECT_EQ(binary.reads, reads) << "read on after the end";
+    EXPECT_TRUE(buffers.guards_intact());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,14 +152,15 @@ class TextWrite : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(TextWrite, WritesCrLf) {
     const WriteCase& c = GetParam();
     MemorySink binary;
-    std::vector<char> staging(c.staging);
-    TextSink sink(binary, staging);
+    ConsoleBuffers buffers(0, c.staging);
+    TextSink sink(binary, buffers.output());
     std::string all;
     for (const std::string& text : c.writes) {
         EXPECT_TRUE(sink.write(text));
         all += text;
     }
     EXPECT_EQ(binary.written(), crlf(all));
+    EXPECT_TRUE(buffers.guards_intact()) << "written outside the staging";
 }
 
 INSTANTIATE_TEST_SUITE_P(
