@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <type_traits>
 
 #include "standard_streams.hpp"
@@ -27,8 +26,13 @@ std::uint32_t next_pause(std::uint32_t pause) {
     return std::min(2 * pause, longest_pause_ms);
 }
 
+// The most bytes asked of one ReadFile or WriteFile: a console on Windows 7
+// and before refuses a call of 64 KB or more; to a pipe or a file the size
+// of a call hardly matters.
+constexpr std::size_t most_per_call = std::size_t{32} * 1024;
+
 DWORD request_size(std::size_t size) {
-    return static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+    return static_cast<DWORD>(std::min(size, most_per_call));
 }
 
 Transfer outcome(BOOL succeeded, DWORD count) {
