@@ -20,13 +20,14 @@ public:
     Source() = default;
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
-    virtual ~Source() = default;
 
     // Fills the front of `into` and says how many bytes it holds: 0 at end
     // of input, nothing if reading failed.
     virtual std::optional<std::size_t> read(std::span<char> into) = 0;
 
 protected:
+    // Never destroyed through this base, so its destructor need not be virtual.
+    ~Source() = default;
     Source(Source&&) = default;
     Source& operator=(Source&&) = default;
 };
@@ -37,12 +38,13 @@ public:
     Sink() = default;
     Sink(const Sink&) = delete;
     Sink& operator=(const Sink&) = delete;
-    virtual ~Sink() = default;
 
     // Writes all of `bytes`; false if that failed.
     virtual bool write(std::span<const char> bytes) = 0;
 
 protected:
+    // Never destroyed through this base, so its destructor need not be virtual.
+    ~Sink() = default;
     Sink(Sink&&) = default;
     Sink& operator=(Sink&&) = default;
 };

@@ -19,7 +19,10 @@ public:
     SystemCalls() = default;
     SystemCalls(const SystemCalls&) = delete;
     SystemCalls& operator=(const SystemCalls&) = delete;
-    virtual ~SystemCalls() = default;
+    // Not virtual: the calls are held by value and never destroyed through
+    // this base, and a virtual destructor would draw the heap's free() into a
+    // program that has no heap, to be bound at every start.
+    ~SystemCalls() = default;
 
     virtual ssize_t read(int fd, std::span<char> into);
     virtual ssize_t write(int fd, std::span<const char> bytes);
