@@ -331,6 +331,34 @@ TEST(DescriptorWait, SelectRefusesDescriptorsPastTheSet) {
     close(past);
 }
 
+// Sets every bit of a stretch of the stack that the next call's frame will
+// take, so that a set that select left uninitialised would name descriptors
+// besides its own.
+[[gnu::noinline]] void fill_stack_with_ones() {
+    std::array<unsigned char, 4096> stretch{};
+    volatile unsigned char* const bytes = stretch.data();
+    for (std::size_t i = 0; i < stretch.size(); ++i) {
+        bytes[i] = 0xff;
+    }
+}
+
+// select waits on its one descriptor only: with another ready below it, it
+// counts one ready, not two.
+TEST(DescriptorWait, SelectWaitsOnItsDescriptorOnly) {
+    std::array<int, 2> lower{};
+    std::array<int, 2> upper{};
+    ASSERT_EQ(pipe(lower.data()), 0);
+    ASSERT_EQ(pipe(upper.data()), 0);
+    SystemCalls calls;
+    ASSERT_EQ(calls.write(lower[1], std::string_view("x")), 1);
+    ASSERT_EQ(calls.write(upper[1], std::string_view("x")), 1);
+    fill_stack_with_ones();
+    EXPECT_EQ(calls.select(upper[0], POLLIN), 1);
+    for (const int end : {lower[0], lower[1], upper[0], upper[1]}) {
+        close(end);
+    }
+}
+
 // select waits on standard input too, the terminal that macOS's poll
 // cannot wait on.
 TEST(DescriptorWait, SelectWaitsOnStandardInput) {
