@@ -161,7 +161,10 @@ void PrintTo(const LongLineCase& c, std::ostream* os) {
 class ProgramMemory : public ::testing::TestWithParam<LongLineCase> {};
 
 // A very long line streams through the fixed buffers: the program's peak
-// memory on a 48 MiB line is less than 256 KiB above its peak on a 1 MiB one.
+// memory on a 48 MiB line is less than 1 MiB above its peak on a 1 MiB one,
+// so not even a fiftieth of the longer line is kept. The margin is wide as
+// the peak of the short run varies by a few hundred KiB: how much of its
+// buffers and its own code a run touches depends on how the input arrives.
 TEST_P(ProgramMemory, LongLineStreamsThrough) {
     const LongLineCase& c = GetParam();
     Launch launch;
@@ -181,7 +184,7 @@ TEST_P(ProgramMemory, LongLineStreamsThrough) {
                         "emulator's or wine's";
     }
     ASSERT_GT(peaks[0], 0);
-    EXPECT_LT(peaks[1] - peaks[0], 256) << "peaks " << peaks[0] << " and " << peaks[1] << " KiB";
+    EXPECT_LT(peaks[1] - peaks[0], 1024) << "peaks " << peaks[0] << " and " << peaks[1] << " KiB";
 }
 
 INSTANTIATE_TEST_SUITE_P(
