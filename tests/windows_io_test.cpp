@@ -251,6 +251,16 @@ TEST(HandleCalls, RealCallsOnNoHandleFail) {
     EXPECT_FALSE(sink.write(std::string_view("1+1=2\r\n")));
 }
 
+// The real pause takes its time: the waits on a non-blocking pipe rely on it
+// not to spin, and under wine much of a spin's processor time is the
+// server's, which the test below cannot see.
+TEST(HandleCalls, RealSleepPauses) {
+    HandleCalls calls;
+    const auto start = std::chrono::steady_clock::now();
+    calls.sleep(40);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
 // The processor time this process has used so far.
 std::chrono::microseconds processor_time() {
     FILETIME created{};
